@@ -1,0 +1,127 @@
+// Widgets whose commands set a text: combo boxes with a text list, labels,
+// images, plain buttons, menu items and one-line entries.
+#include "widgets/action_table.h"
+
+namespace {
+
+// Each class's actions, in the order they are tried.
+bool combo_prepend(command_data *cmd);
+bool combo_append(command_data *cmd);
+bool combo_remove(command_data *cmd);
+bool combo_insert(command_data *cmd);
+bool label_set_text(command_data *cmd);
+bool image_set_from_file(command_data *cmd);
+bool image_set_from_icon_name(command_data *cmd);
+bool button_set_label(command_data *cmd);
+bool entry_set_text(command_data *cmd);
+bool entry_set_placeholder_text(command_data *cmd);
+
+constexpr action_row combo_box_text_actions[] = {
+    {.action = "prepend_text", .run = combo_prepend},
+    {.action = "append_text", .run = combo_append},
+    {.action = "remove", .run = combo_remove},
+    {.action = "insert_text", .run = combo_insert},
+};
+
+constexpr action_row label_actions[] = {
+    {.action = "set_text", .run = label_set_text},
+};
+
+constexpr action_row image_actions[] = {
+    {.action = "set_from_file", .run = image_set_from_file},
+    {.action = "set_from_icon_name", .run = image_set_from_icon_name},
+};
+
+constexpr action_row button_actions[] = {
+    {.action = "set_label", .run = button_set_label},
+};
+
+constexpr action_row entry_actions[] = {
+    {.action = "set_text", .run = entry_set_text},
+    {.action = "set_placeholder_text", .run = entry_set_placeholder_text},
+};
+
+GtkComboBoxText *combo(command_data *cmd) { return GTK_COMBO_BOX_TEXT(cmd->obj); }
+
+bool combo_prepend(command_data *cmd)
+{
+    gtk_combo_box_text_prepend_text(combo(cmd), cmd->data);
+    return true;
+}
+
+bool combo_append(command_data *cmd)
+{
+    gtk_combo_box_text_append_text(combo(cmd), cmd->data);
+    return true;
+}
+
+bool combo_remove(command_data *cmd)
+{
+    int position;
+    if (!scan_exact(cmd->data, "%d %c", &position))
+        return false;
+    // No item lives at a negative position: nothing to remove, as beyond the end.
+    if (position >= 0)
+        gtk_combo_box_text_remove(combo(cmd), position);
+    return true;
+}
+
+// The text starts after the number and the blanks that follow it.
+bool combo_insert(command_data *cmd)
+{
+    int position;
+    int text_start = 0;
+    if (sscanf(cmd->data, "%d %n", &position, &text_start) != 1)
+        return false;
+    gtk_combo_box_text_insert_text(combo(cmd), position, cmd->data + text_start);
+    return true;
+}
+
+bool label_set_text(command_data *cmd)
+{
+    gtk_label_set_text(GTK_LABEL(cmd->obj), cmd->data);
+    return true;
+}
+
+bool image_set_from_file(command_data *cmd)
+{
+    gtk_image_set_from_file(GTK_IMAGE(cmd->obj), cmd->data);
+    return true;
+}
+
+bool image_set_from_icon_name(command_data *cmd)
+{
+    GtkIconSize size = GTK_ICON_SIZE_INVALID;
+    gtk_image_get_icon_name(GTK_IMAGE(cmd->obj), nullptr, &size);
+    gtk_image_set_from_icon_name(GTK_IMAGE(cmd->obj), cmd->data, size);
+    return true;
+}
+
+bool button_set_label(command_data *cmd)
+{
+    gtk_button_set_label(GTK_BUTTON(cmd->obj), cmd->data);
+    return true;
+}
+
+bool entry_set_text(command_data *cmd)
+{
+    gtk_entry_set_text(GTK_ENTRY(cmd->obj), cmd->data);
+    return true;
+}
+
+bool entry_set_placeholder_text(command_data *cmd)
+{
+    gtk_entry_set_placeholder_text(GTK_ENTRY(cmd->obj), cmd->data);
+    return true;
+}
+
+}  // namespace
+
+void update_combo_box_text(command_data *cmd) { run_actions(cmd, combo_box_text_actions); }
+void update_label(command_data *cmd) { run_actions(cmd, label_actions); }
+void update_image(command_data *cmd) { run_actions(cmd, image_actions); }
+void update_button(command_data *cmd) { run_actions(cmd, button_actions); }
+void update_entry(command_data *cmd) { run_actions(cmd, entry_actions); }
+
+// A menu item has no actions of its own.
+void update_menu_item(command_data *cmd) { update_widget(cmd); }
