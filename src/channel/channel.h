@@ -37,6 +37,8 @@ struct command_data {
     // Why the reader itself refused the line (a command file that does not
     // open); text that lives as long as the process, or null.
     const char *reason = nullptr;
+    // The record of the object's exact class, when one serves it.
+    const struct class_row *row = nullptr;
 };
 
 // Aborts with the out-of-memory report naming the function.
@@ -97,8 +99,9 @@ void resolve_split(info *reader, command_data *record, const char *name);
 void update_nothing(command_data *);
 void update_main_quit(command_data *);
 void update_ignore(command_data *);
-// The handler of an object's exact class, from the table of classes.
-update_fn dispatch_handler(GType type);
+// The handler of the exact class of the record's object, from the tables
+// of classes; sets the record's class record when one serves it.
+update_fn dispatch_handler(command_data *record);
 // The last handler of every command: the actions that any widget (or any
 // object) knows, and else the complaint. Every class handler hands on
 // what it does not know.
@@ -222,17 +225,23 @@ struct refusal {
 // the GUI thread touches it.
 extern refusal *refusal_in_hand;
 
-// Remembers that a table tried the command in hand.
-template <typename Row, size_t N>
-void note_tried(const Row (&rows)[N])
+// Remembers that a table of `count` rows tried the command in hand.
+template <typename Row>
+void note_tried_rows(const Row *rows, size_t count)
 {
     refusal *r = refusal_in_hand;
     if (r == nullptr || r->table_count == std::size(r->tables))
         return;
-    r->tables[r->table_count++] = {rows, N, [](const void *all, size_t i) {
+    r->tables[r->table_count++] = {rows, count, [](const void *all, size_t i) {
         const Row &row = static_cast<const Row *>(all)[i];
         return row_usage{row.action, row.form};
     }};
+}
+
+template <typename Row, size_t N>
+void note_tried(const Row (&rows)[N])
+{
+    note_tried_rows(rows, N);
 }
 
 // Says why the command in hand is refused, where a handler knows more than

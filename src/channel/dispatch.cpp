@@ -29,7 +29,7 @@ void resolve_split(info *reader, command_data *record, const char *name)
         return;
     }
     record->type = G_OBJECT_TYPE(record->obj);
-    record->fn = dispatch_handler(record->type);
+    record->fn = dispatch_handler(record);
 }
 
 void resolve_command(info *reader, command_data *record)

@@ -6,6 +6,8 @@
 #include "feedback/feedback.h"
 #include "treeview/treeview.h"
 #include "widgets/action_table.h"
+#include "widgets/class_row.h"
+#include "widgets/families.h"
 
 #include <gtk/gtkx.h>
 
@@ -123,10 +125,87 @@ constexpr action_row object_actions[] = {
     {.action = "block", .run = generic_block, .form = "0|1"},
 };
 
+// Every family's table of class records, in the order of their families.
+const std::span<const class_row> families[] = {
+    palette_choice_classes,
+    palette_container_classes,
+};
+
+// Class records by exact class, made at first use: a command's class is
+// looked up once per line, so a flood of lines must not scan the families.
+GHashTable *rows_by_type()
+{
+    static GHashTable *rows = [] {
+        GHashTable *table = g_hash_table_new(nullptr, nullptr);
+        for (std::span<const class_row> family : families)
+            for (const class_row &row : family)
+                if (!g_hash_table_contains(table, GSIZE_TO_POINTER(row.type())))
+                    g_hash_table_insert(table, GSIZE_TO_POINTER(row.type()),
+                                        const_cast<class_row *>(&row));
+        return table;
+    }();
+    return rows;
+}
+
+bool wires(const class_row &row, bool own)
+{
+    bool wires_anything = row.wire != nullptr || row.links[0].signal != nullptr;
+    return wires_anything && (own || row.test == class_test::is_a);
+}
+
+void connect_row_links(const class_row &row, GObject *object, FILE *out)
+{
+    if (row.prepare != nullptr)
+        row.prepare(object);
+    for (const signal_link &link : row.links) {
+        if (link.signal == nullptr)
+            break;
+        if (link.tag != nullptr)
+            connect_tagged(object, link.signal, link.callback, link.tag, out);
+        else
+            connect_recorded(object, link.signal, link.callback, nullptr);
+    }
+}
+
 }  // namespace
 
-update_fn dispatch_handler(GType type)
+const class_row *exact_class_row(GType type)
 {
+    return static_cast<const class_row *>(
+        g_hash_table_lookup(rows_by_type(), GSIZE_TO_POINTER(type)));
+}
+
+const class_row *nearest_class_row(GType type, bool (*fits)(const class_row &row, bool own))
+{
+    for (GType t = type; t != 0; t = g_type_parent(t)) {
+        const class_row *row = exact_class_row(t);
+        if (row != nullptr && fits(*row, t == type))
+            return row;
+    }
+    return nullptr;
+}
+
+bool run_row_actions(command_data *cmd, std::span<const action_row> actions)
+{
+    note_tried_rows(actions.data(), actions.size());
+    for (const action_row &row : actions)
+        if (streq(cmd->action, row.action) && row.run(cmd))
+            return true;
+    return false;
+}
+
+void update_by_row(command_data *cmd)
+{
+    if (!run_row_actions(cmd, cmd->row->actions))
+        update_widget(cmd);
+}
+
+update_fn dispatch_handler(command_data *record)
+{
+    GType type = record->type;
+    record->row = exact_class_row(type);
+    if (record->row != nullptr)
+        return record->row->handler != nullptr ? record->row->handler : update_by_row;
     for (const dispatch_row &row : dispatch_table)
         if (row.type() == type)
             return row.fn;
@@ -135,7 +214,13 @@ update_fn dispatch_handler(GType type)
 
 void wire_object_signals(GObject *object, info *wiring)
 {
-    wire_by_table(object, wiring, wiring_table);
+    const class_row *row = nearest_class_row(G_OBJECT_TYPE(object), wires);
+    if (row == nullptr)
+        wire_by_table(object, wiring, wiring_table);
+    else if (row->wire != nullptr)
+        row->wire(object, wiring);
+    else
+        connect_row_links(*row, object, wiring->out);
 }
 
 void update_widget(command_data *cmd)

@@ -2,6 +2,7 @@
 // activations that a barrier waits for.
 #include "widgets/action_table.h"
 #include "feedback/feedback.h"
+#include "widgets/class_row.h"
 
 namespace {
 
@@ -156,6 +157,13 @@ bool generic_force(command_data *cmd)
     if (!is_blank(cmd->data))
         return false;
     GtkWidget *widget = GTK_WIDGET(cmd->obj);
+    const class_row *own = nearest_class_row(
+        G_OBJECT_TYPE(widget), [](const class_row &row, bool) { return row.force != nullptr; });
+    if (own != nullptr) {
+        feedback_link link = {.out = cmd->info->out, .tag = own->force_tag};
+        own->force(widget, &link);
+        return true;
+    }
     for (const forced_feedback &row : forced_feedbacks) {
         if (G_TYPE_CHECK_INSTANCE_TYPE(widget, row.type())) {
             // A link of the callback's own kind, with the tag the wiring
