@@ -114,14 +114,18 @@ wp_read() {
     _wp_split "$REPLY"
 }
 
-# Sends ID:ping (after ID:ask with "ask") and reads until the answer; with
-# "ask", the widget's lines before it are its state, other lines are queued.
+# Sends ID:ping (with "ask" then also ID:ask and ID:ping) and reads until
+# the last answer; the widget's lines between the answers are its state,
+# all other lines are kept for wp_read.
 _wp_ping() {
     local id=$1 ask=$2 deadline left status
-    if [ -n "$ask" ]; then
-        wp_send "$id" ask || return
-    fi
     wp_send "$id" ping || return
+    if [ -n "$ask" ]; then
+        # What the widget says before the first answer is an event of its
+        # own; between the two answers, its state.
+        wp_send "$id" ask || return
+        wp_send "$id" ping || return
+    fi
     WP_TAGS=() WP_PAYLOADS=()
     deadline=$((${EPOCHREALTIME/[.,]/} + ${WP_TIMEOUT:-10} * 1000000))
     while :; do
@@ -138,8 +142,11 @@ _wp_ping() {
             return 1
         elif ((status == 0)); then
             if [ "$REPLY" = "$id:ping " ]; then
-                return 0
-            elif [ -n "$ask" ] && [ "${REPLY%%:*}" = "$id" ]; then
+                if [ "$ask" != ask ]; then
+                    return 0
+                fi
+                ask=collect
+            elif [ "$ask" = collect ] && [ "${REPLY%%:*}" = "$id" ]; then
                 _wp_split "$REPLY"
                 WP_TAGS+=("$WP_TAG")
                 WP_PAYLOADS+=("$WP_PAYLOAD")

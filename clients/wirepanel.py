@@ -468,10 +468,27 @@ class _Base:
             break       # the ask's lines follow the earlier ping's answer
         self._pending.append(event)
 
-    def _ping_commands(self, id: str, ask: bool) -> None:
+    def _ping_waiters(self, id: str, ask: bool, future: Callable[[], Any] = lambda: None) -> _Waiter:
+        """Sends a ping, or for an ask a ping, the ask and a ping: what the
+        widget reports before the first answer is an event of its own, what
+        comes between the two answers is its state. Returns the last waiter."""
+        waiters = [_Waiter(id, False)]
         if ask:
-            self._write(command_line(id, "ask"))
-        self._write(command_line(id, "ping"))
+            waiters.append(_Waiter(id, True))
+        waiters[-1].future = future()
+        self._waiters += waiters
+        try:
+            self._write(command_line(id, "ping"))
+            if ask:
+                self._write(command_line(id, "ask"))
+                self._write(command_line(id, "ping"))
+        except Ended:
+            self._forget(waiters)
+            raise
+        return waiters[-1]
+
+    def _forget(self, waiters: List[_Waiter]) -> None:
+        self._waiters = [w for w in self._waiters if w not in waiters]
 
     def _handlers(self, event: Event) -> List[Callable]:
         return [fn for id, tag, fn in self._callbacks
@@ -541,18 +558,15 @@ class Panel(_Base):
             time.sleep(0.01)
 
     def _ping(self, id: str, ask: bool, timeout: Optional[float]) -> List[Event]:
-        waiter = _Waiter(id, ask)
-        self._waiters.append(waiter)
+        waiter = self._ping_waiters(id, ask)
         try:
-            self._ping_commands(id, ask)
             deadline = None if timeout is None else time.monotonic() + timeout
             while not waiter.done:
                 if self._eof:
                     raise Ended("wirepanel ended before it answered %s:ping" % id)
                 self._pump(deadline)
         finally:
-            if waiter in self._waiters:
-                self._waiters.remove(waiter)
+            self._forget([w for w in self._waiters if w.id == id and not w.future])
         return waiter.lines or []
 
     def ping(self, id: str = "main", timeout: Optional[float] = 10.0) -> None:
@@ -664,14 +678,12 @@ class AsyncPanel(_Base):
     async def _ping(self, id: str, ask: bool, timeout: Optional[float]) -> List[Event]:
         if self._eof:
             raise Ended("wirepanel has ended")
-        waiter = _Waiter(id, ask, self._loop.create_future())
-        self._waiters.append(waiter)
+        waiter = self._ping_waiters(id, ask, self._loop.create_future)
         try:
-            self._ping_commands(id, ask)
             return await asyncio.wait_for(asyncio.shield(waiter.future), timeout) or []
         finally:
-            if waiter in self._waiters:
-                self._waiters.remove(waiter)
+            if not waiter.done:     # timed out: its answers are nobody's now
+                self._forget([w for w in self._waiters if w.id == id and not w.done])
 
     async def ping(self, id: str = "main", timeout: Optional[float] = 10.0) -> None:
         """Returns once every command sent so far has been carried out."""
