@@ -114,6 +114,16 @@ wp_read() {
     _wp_split "$REPLY"
 }
 
+# Seconds (such as 10 or 0.5) as microseconds, into REPLY.
+_wp_microseconds() {
+    local whole=${1%%.*} fraction=""
+    if [[ $1 == *.* ]]; then
+        fraction=${1#*.}
+    fi
+    fraction=${fraction}000000
+    REPLY=$((10#${whole:-0} * 1000000 + 10#${fraction:0:6}))
+}
+
 # Sends ID:ping (with "ask" then also ID:ask and ID:ping) and reads until
 # the last answer; the widget's lines between the answers are its state,
 # all other lines are kept for wp_read.
@@ -127,7 +137,8 @@ _wp_ping() {
         wp_send "$id" ping || return
     fi
     WP_TAGS=() WP_PAYLOADS=()
-    deadline=$((${EPOCHREALTIME/[.,]/} + ${WP_TIMEOUT:-10} * 1000000))
+    _wp_microseconds "${WP_TIMEOUT:-10}"
+    deadline=$((${EPOCHREALTIME/[.,]/} + REPLY))
     while :; do
         left=$((deadline - ${EPOCHREALTIME/[.,]/}))
         if ((left <= 0)); then
