@@ -6,41 +6,37 @@
 # usage: coprocess.sh
 #   WIREPANEL  the program to run (default: wirepanel, found on PATH)
 #   AUTOPLAY   if set, type a text, tick "Shout" and close by itself
-set -u
+set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)   # where the UI file is
+lib=$here/../clients/wirepanel.bash                       # the source tree's library,
+[ -f "$lib" ] || lib=/usr/share/wirepanel/wirepanel.bash  # else the installed one
+source "$lib"
 
-coproc panel { exec "${WIREPANEL:-wirepanel}" -u "$here/coprocess.ui"; }
-exec {to}>&"${panel[1]}" {from}<&"${panel[0]}"   # our own copies of the ends
-
-# Data goes out escaped (\\ for a backslash, \n for a newline) and comes
-# back escaped the same way.
-send() { local s=${3-}; s=${s//\\/\\\\}; printf '%s:%s %s\n' "$1" "$2" "${s//$'\n'/\\n}" >&"$to"; }
-unescape() { local s=${1//\\\\/$'\1'}; s=${s//\\n/$'\n'}; REPLY=${s//$'\1'/\\}; }
+wp_start "$here/coprocess.ui"
 
 text="" shout=0
 turn() {                     # sets REPLY: the text turned around
     local i
     REPLY=""
     for ((i = ${#text} - 1; i >= 0; i--)); do REPLY+=${text:i:1}; done
-    ((shout)) && REPLY=${REPLY^^}
-    return 0
+    if ((shout)); then REPLY=${REPLY^^}; fi
 }
-show() { turn; send output set_text "$REPLY"; }
+show() { turn; wp_send output set_text "$REPLY"; }
 
 if [ -n "${AUTOPLAY-}" ]; then
-    send input set_text "hello, world"   # the entry reports it like typing
-    send shout force                     # ticks the check button
-    send close force                     # clicks Close
+    wp_send input set_text "hello, world"   # the entry reports it like typing
+    wp_send shout force                     # ticks the check button
+    wp_send close force                     # clicks Close
 fi
 
-# One feedback line per user action: "id:tag payload".
-while IFS= read -r -u "$from" line; do
-    case $line in
-        "input:text "*) unescape "${line#input:text }"; text=$REPLY; show ;;
-        "shout:1 ") shout=1; show ;;
-        "shout:0 ") shout=0; show ;;
-        "close:clicked ") send main main_quit ;;
+# One event per user action; the payload arrives unescaped.
+while wp_read; do
+    case $WP_ID:$WP_TAG in
+        input:text) text=$WP_PAYLOAD; show ;;
+        shout:[01]) shout=$WP_TAG; show ;;
+        close:clicked) break ;;
     esac
-done   # the channel ends when wirepanel exits
+done
+wp_stop
 turn
 echo "last output: $REPLY"

@@ -15,40 +15,20 @@
 #              display use it)
 #   DEMO_TICK  seconds between two samples of the chart (default 0.5)
 set -u
-wirepanel=${WIREPANEL:-wirepanel}
 limit=${AUTOPLAY:-0}
 tick=${DEMO_TICK:-0.5}
 here=$(cd "$(dirname "$0")" && pwd)   # where the UI file is
 
-# --- 1. Start wirepanel as a coprocess -----------------------------------
-# Its standard input and output become two pipes: we write commands to
-# ${panel[1]} and read feedback lines from ${panel[0]}.
-coproc panel { exec "$wirepanel" -u "$here/demo.ui"; }
-panel_pid=$panel_PID
-# Our own copies of the two ends: bash drops the coproc's when it exits,
-# and we still want the lines it wrote before.
-exec {to_panel}>&"${panel[1]}" {from_panel}<&"${panel[0]}"
-# When the user closes the window, wirepanel is gone: a command written
-# after that fails (quietly), and the next read sees the end of the channel.
-trap '' PIPE
+# --- 1. Start wirepanel -------------------------------------------------
+# The client library runs wirepanel as a coprocess and does the line
+# format's chores: wp_send escapes a command's data, wp_read splits a
+# feedback line into WP_ID, WP_TAG and the unescaped WP_PAYLOAD.
+lib=$here/../clients/wirepanel.bash                       # the source tree's library,
+[ -f "$lib" ] || lib=/usr/share/wirepanel/wirepanel.bash  # else the installed one
+source "$lib"
+wp_start "$here/demo.ui"
+send() { wp_send "$@" || true; }   # once the window is closed, quietly nothing
 
-# Every command is one line: id:action data. A newline or a backslash in
-# the data must be escaped, as \n and \\, or the line would break.
-# (printf -v and ${var//x/y} keep it all inside bash: no process per line.)
-escape() {                   # escape TEXT: sets $escaped
-    escaped=${1//\\/\\\\}
-    escaped=${escaped//$'\n'/\\n}
-}
-# Feedback payloads come escaped the same way; this undoes it.
-unescape() {                 # unescape TEXT: sets $unescaped
-    unescaped=${1//\\\\/$'\1'}
-    unescaped=${unescaped//\\n/$'\n'}
-    unescaped=${unescaped//$'\1'/\\}
-}
-send() {                     # send ID ACTION [DATA]
-    escape "${3-}"
-    printf '%s:%s %s\n' "$1" "$2" "$escaped" >&"$to_panel" 2>/dev/null
-}
 status() {                   # one message at a time in the status bar
     send status pop
     send status push "$1"
@@ -242,17 +222,14 @@ apply_font() {
 }
 
 # --- 6. Feedback: one line per user action ---------------------------------
-# Every line is "id:tag payload"; the payload is escaped like commands.
+# Every line is "id:tag payload"; wp_read has split it.
 on_feedback() {
-    local line=$1 id=${1%%:*} rest=${1#*:}
-    local tag=${rest%% *} unescaped
-    unescape "${rest#* }"
-    local payload=$unescaped
-    # Echo it in the text view, escaped again so that it shows as received.
+    local payload=$WP_PAYLOAD
+    # Echo it in the text view as received.
     send log place_cursor end
-    send log insert_at_cursor "$line"$'\n'
+    send log insert_at_cursor "$WP_LINE"$'\n'
     send log scroll_to_cursor
-    case $id:$tag in
+    case $WP_ID:$WP_TAG in
         quit:clicked) send main main_quit ;;
         refresh:clicked) fill_processes ;;
         pause:1) paused=1; send spinner stop; status "Chart paused" ;;
@@ -298,15 +275,19 @@ on_file() {
 # --- 7. Playing the user's part, for a demo without a person ---------------
 # "force" does what a person would do and produces the same feedback;
 # colours and fonts have no such action, so their lines are made up here.
+pretend() {                  # pretend ID TAG PAYLOAD
+    WP_ID=$1 WP_TAG=$2 WP_PAYLOAD=$3 WP_LINE="$1:$2 $3"
+    on_feedback
+}
 autoplay() {                 # autoplay SECONDS_ELAPSED
     case $1 in
         1) send procs set_cursor 0 ;;
         2) send color set_color "rgb(98,160,234)"
-           on_feedback "color:color rgb(98,160,234)" ;;
+           pretend color color "rgb(98,160,234)" ;;
         3) send pause force ;;
         4) send pause force
            send font set_font_name "Sans Bold Italic 14"
-           on_feedback "font:font Sans Bold Italic 14" ;;
+           pretend font font "Sans Bold Italic 14" ;;
         5) send file set_filename "$here/demo.ui"
            send file force ;;
     esac
@@ -327,9 +308,9 @@ tick_us=$(awk -v t="$tick" 'BEGIN { printf "%d", t * 1000000 }')
 start=$SECONDS played=0 next=0 wait_for=0.001
 while true; do
     # Wait for a feedback line, but no longer than until the next tick.
-    if IFS= read -r -t "$wait_for" -u "$from_panel" line; then
-        on_feedback "$line"
-    elif (($? <= 128)); then
+    if wp_read -t "$wait_for"; then
+        on_feedback
+    elif (($? == 1)); then
         break                 # end of the channel: wirepanel has exited
     fi
     now=${EPOCHREALTIME//[.,]/}   # microseconds
@@ -347,5 +328,5 @@ while true; do
         ((elapsed >= limit)) && send main main_quit
     fi
 done
-wait "$panel_pid" 2>/dev/null
+wp_stop
 echo "demo finished after $samples samples"
