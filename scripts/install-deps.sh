@@ -33,6 +33,7 @@ valgrind
 build-essential
 dpkg-dev
 debhelper
+dh-python
 fakeroot
 lintian
 glib-networking

@@ -136,3 +136,38 @@ def test_installed_example_runs_the_installed_program(unpacked, tmp_path):
     assert (proc.returncode, [l for l in err.splitlines() if FAULTS.search(l)]) == (0, []), err
     assert out.splitlines()[-2:] == ["feedback: quit:clicked ", "bye"], out
     assert list(tmp_path.iterdir()) == []
+
+
+FORM = ('<?xml version="1.0"?><interface><object class="GtkWindow" id="main">'
+        '<child><object class="GtkEntry" id="name"><property name="visible">1</property>'
+        '</object></child></object></interface>')
+
+
+@pytest.mark.parametrize("argv, expected", [
+    pytest.param(["/usr/bin/python3", "-c", "import wirepanel, os\n"
+                  "print(os.path.relpath(wirepanel.__file__, os.environ['ROOT']))\n"
+                  "with wirepanel.start('form.ui') as panel:\n"
+                  "    panel['name'].set_text('a\\\\b\\nc')\n"
+                  "    print(repr(panel.read(timeout=10)))\n"
+                  "print(panel.status)\n"],
+                 ["usr/lib/python3/dist-packages/wirepanel.py",
+                  "Event(id='name', tag='text', payload='a\\\\b\\nc')", "0"], id="python-import"),
+    pytest.param(["bash", "-c", "set -euo pipefail\n"
+                  "source \"$ROOT/usr/share/wirepanel/wirepanel.bash\"\n"
+                  "wp_start form.ui\n"
+                  "wp_send name set_text 'a\\b'\n"
+                  "wp_read\n"
+                  "echo \"$WP_LINE|$WP_PAYLOAD\"\n"
+                  "wp_stop\n"
+                  "echo \"$WP_STATUS\"\n"],
+                 ["name:text a\\\\b|a\\b", "0"], id="bash-source"),
+])
+def test_client_libraries_work_from_the_package(unpacked, tmp_path, argv, expected):
+    """The Python module imported and the bash library sourced from where
+    the package puts them, running the packaged program found on PATH."""
+    (tmp_path / "form.ui").write_text(FORM)
+    env = dict(os.environ, ROOT=str(unpacked), PATH="%s:/usr/bin:/bin" % (unpacked / "usr/bin"),
+               PYTHONPATH=str(unpacked / "usr/lib/python3/dist-packages"))
+    env.pop("WIREPANEL", None)
+    proc = run(argv, cwd=tmp_path, env=env)
+    assert (proc.returncode, proc.stdout.splitlines()) == (0, expected), proc.stderr
