@@ -299,14 +299,15 @@ class _Base:
             match = _URL.search(line)
             if match:
                 self.url = match.group(1)
+            announced = _WEB_ANNOUNCED.search(line)
             with self._stderr_lock:
-                if not self._started.is_set():
+                held = not self._started.is_set()
+                if held:
                     self._stderr.append(line)
-                    line = ""
-            if line:
+            if not held:
                 sys.stderr.write(line)
                 sys.stderr.flush()
-            if _WEB_ANNOUNCED.search(raw.decode("utf-8", "replace")):
+            if announced:
                 self._announced.set()
         stream.close()
         self._stderr_done.set()
@@ -586,7 +587,7 @@ class Panel(_Base):
         came within the time-out (in seconds)."""
         deadline = None if timeout is None else time.monotonic() + timeout
         while True:
-            while self._pending:
+            while self._pending and not self._closed:
                 event = self._pending.popleft()
                 handlers = self._handlers(event)
                 if not handlers:
@@ -699,7 +700,7 @@ class AsyncPanel(_Base):
         TimeoutError when none came within the time-out."""
         deadline = None if timeout is None else self._loop.time() + timeout
         while True:
-            while self._pending:
+            while self._pending and not self._closed:
                 event = self._pending.popleft()
                 handlers = self._handlers(event)
                 if not handlers:

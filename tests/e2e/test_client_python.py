@@ -325,7 +325,7 @@ ENDINGS = {
     "raises": "raise SystemError('a bug')",
     "exits": "sys.exit(3)",
     "killed": "os.kill(os.getpid(), signal.SIGKILL)",
-    "with-block": "with panel: pass\ntime.sleep(60)",
+    "with-block": "with panel: pass\nprint('closed', flush=True)\ntime.sleep(60)",
 }
 
 
@@ -345,6 +345,10 @@ def test_wirepanel_ends_with_the_program(tmp_path, form, fifos, ending):
     try:
         pid = int(proc.stdout.readline())
         wait_gone(pid)
+        if ending == "with-block":
+            assert proc.stdout.readline() == "closed\n"
+        else:
+            proc.wait(TIMEOUT)
     finally:
         proc.kill()
         proc.communicate()
