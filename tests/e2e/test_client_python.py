@@ -264,7 +264,8 @@ def test_browser_mode_starts_and_serves(form, port):
         assert match, panel.url
         if port:
             assert int(match.group(1)) == port
-        with urllib.request.urlopen(panel.url, timeout=TIMEOUT) as page:
+        direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        with direct.open(panel.url, timeout=TIMEOUT) as page:
             assert page.status == 200
         panel["name"].set_text("from the browser mode")
         assert panel.read(timeout=TIMEOUT) == Event("name", "text", "from the browser mode")
