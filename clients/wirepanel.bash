@@ -19,6 +19,8 @@
 #                 the window answers; otherwise 1 (wirepanel's own message is
 #                 on standard error). wirepanel is stopped when the script
 #                 exits (an EXIT trap that runs before one set earlier).
+#                 With -f, what wirepanel says on standard error is kept in
+#                 a file and shown when wp_stop runs.
 #   wp_send ID ACTION [DATA...]   one command; DATA words are joined by blanks.
 #                 2 for an id or action that no widget answers to; 1 when
 #                 wirepanel has gone.
@@ -202,7 +204,13 @@ wp_stop() {
     fi
     [ -z "$WP_OUT" ] || exec {WP_OUT}>&-
     [ -z "$WP_IN" ] || exec {WP_IN}<&-
-    [ -z "$WP_DIR" ] || rm -rf "$WP_DIR"
+    if [ -n "$WP_DIR" ]; then
+        # What wirepanel complained about in the background, late but kept.
+        if [ -s "$WP_DIR/errors" ]; then
+            cat "$WP_DIR/errors" >&2
+        fi
+        rm -rf "$WP_DIR"
+    fi
     WP_PID="" WP_IN="" WP_OUT="" WP_DIR=""
 }
 
@@ -264,9 +272,6 @@ wp_start() {
         trap "wp_stop; $old" EXIT
     fi
     if ! wp_ping main 2>/dev/null; then
-        if [ -n "$WP_DIR" ] && [ -s "$WP_DIR/errors" ]; then
-            cat "$WP_DIR/errors" >&2
-        fi
         wp_stop
         echo "wp_start: wirepanel did not start${WP_STATUS:+ (exit status $WP_STATUS)}" >&2
         return 1

@@ -418,8 +418,19 @@ class _Base:
         if not self._wait_end(timeout):
             self._kill()
         self.status = self._exit_status()
+        self._stderr_done.wait(1.0)     # its last complaints are passed on first
+        self._pass_on_err_file()
         self._release()
         return self.status
+
+    def _pass_on_err_file(self) -> None:
+        """What wirepanel complained about in the background, late but kept."""
+        if self._err_file and os.path.exists(self._err_file):
+            with open(self._err_file, errors="replace") as f:
+                text = f.read()
+            if text:
+                sys.stderr.write(text)
+                sys.stderr.flush()
 
     # --- the channels --------------------------------------------------------
 

@@ -101,6 +101,17 @@ def test_ask(ask_is_known, tmp_path):
 
 
 @MODES
+def test_complaints_reach_standard_error_by_the_stop(tmp_path, mode):
+    code, out, err = run_bash(tmp_path, """
+        wp_start %s form.ui
+        wp_send nosuch ping
+        wp_ping
+        wp_stop
+        """ % mode)
+    assert (code, err) == (0, 'ignoring command "nosuch:ping "\n  no object with that id\n')
+
+
+@MODES
 def test_failed_start_says_why(tmp_path, mode):
     code, out, err = run_bash(tmp_path, """
         wp_start %s missing.ui

@@ -160,6 +160,16 @@ def test_each_way_of_starting_talks_and_ends(tmp_path, form, mode):
         panel.send("name", "set_text", "late")
 
 
+@pytest.mark.parametrize("mode", [{}, {"fifos": True, "background": True}],
+                         ids=["streams", "background"])
+def test_complaints_reach_standard_error_by_the_close(form, capsys, mode):
+    panel = wirepanel.start(form, program=WIREPANEL, timeout=TIMEOUT, **mode)
+    panel.send("nosuch", "ping")
+    panel.ping()
+    panel.close()
+    assert capsys.readouterr().err == 'ignoring command "nosuch:ping "\n  no object with that id\n'
+
+
 def test_fifos_given_by_path_are_made_and_removed(tmp_path, form):
     paths = (tmp_path / "to-panel", tmp_path / "from-panel")
     with wirepanel.start(form, fifos=paths, program=WIREPANEL, timeout=TIMEOUT) as panel:
