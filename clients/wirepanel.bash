@@ -39,6 +39,8 @@
 # Writing to a wirepanel that has gone must not kill the script, so SIGPIPE
 # is ignored from wp_start on. Works under set -euo pipefail.
 
+# The WP_ variables are the library's answers to the script that sources it.
+# shellcheck disable=SC2034
 WP_PID="" WP_IN="" WP_OUT="" WP_DIR="" WP_STATUS=""
 WP_ID="" WP_TAG="" WP_PAYLOAD="" WP_LINE=""
 WP_QUEUE=() WP_TAGS=() WP_PAYLOADS=()
@@ -84,7 +86,7 @@ wp_send() {
     shift 2
     wp_escape "$*"
     [ -n "$WP_OUT" ] || return 1
-    printf '%s:%s %s\n' "$id" "$action" "$REPLY" >&"$WP_OUT" 2>/dev/null || return 1
+    printf '%s:%s %s\n' "$id" "$action" "$REPLY" 2>/dev/null 1>&"$WP_OUT" || return 1
 }
 
 # Reads one line from wirepanel: 0, 1 at the end, 2 after the time-out.
@@ -269,6 +271,7 @@ wp_start() {
     old=${old%\' EXIT}
     old=${old//\'\\\'\'/\'}
     if [[ $old != "wp_stop; "* ]]; then
+        # shellcheck disable=SC2064 # the earlier trap's text, taken now
         trap "wp_stop; $old" EXIT
     fi
     if ! wp_ping main 2>/dev/null; then

@@ -4,12 +4,11 @@ works end to end, ping and ask keep other lines for wp_read, a failed start
 says why, and wirepanel ends with the script."""
 import os
 import subprocess
-import time
 
 import pytest
 
 from conftest import ROOT, TIMEOUT, WIREPANEL
-from test_client_python import AWKWARD, FORM, ask_is_known, gone, wait_gone  # noqa: F401
+from test_client_python import AWKWARD, FORM, ask_is_known, wait_gone  # noqa: F401
 
 LIBRARY = ROOT / "clients" / "wirepanel.bash"
 MODES = pytest.mark.parametrize("mode", ["", "-f"], ids=["coprocess", "fifos"])
