@@ -316,17 +316,28 @@ def test_asyncio(form):
     assert asyncio.run(asyncio.wait_for(main(), 3 * TIMEOUT)) == 0
 
 
-def test_asyncio_ask_and_failed_start(ask_is_known, form, tmp_path):
+def test_asyncio_ask(ask_is_known, form):
     async def main():
         async with await wirepanel.start_async(form, fifos=True, program=WIREPANEL) as panel:
             panel["name"].set_text("Ada")
             assert await panel.ask("name") == [Event("name", "text", "Ada")]
             assert await panel.read(timeout=TIMEOUT) == Event("name", "text", "Ada")
-        with pytest.raises(wirepanel.StartError) as caught:
-            await wirepanel.start_async(tmp_path / "none.ui", program=WIREPANEL)
-        return caught.value.status
+        return panel.status
 
-    assert asyncio.run(asyncio.wait_for(main(), 3 * TIMEOUT)) == 1
+    assert asyncio.run(asyncio.wait_for(main(), 3 * TIMEOUT)) == 0
+
+
+@pytest.mark.parametrize("fifos", [None, True], ids=["streams", "fifos"])
+def test_asyncio_failed_start(tmp_path, fifos):
+    async def main():
+        with pytest.raises(wirepanel.StartError) as caught:
+            await wirepanel.start_async(tmp_path / "none.ui", fifos=fifos, program=WIREPANEL)
+        return caught.value
+
+    error = asyncio.run(asyncio.wait_for(main(), 3 * TIMEOUT))
+    assert (error.message, error.status) == (
+        "Failed to open file “%s”: No such file or directory" % (tmp_path / "none.ui"), 1)
+    assert list(tmp_path.iterdir()) == []
 
 
 # A program that starts a panel, says wirepanel's process id and ends in
