@@ -101,7 +101,12 @@ def wait_gone(pid, timeout=TIMEOUT):
         time.sleep(0.05)
 
 
-@pytest.mark.parametrize("text", AWKWARD)
+# A line longer than one read of the channel, with two-byte characters and
+# escapes all through it.
+LONG = pytest.param("é\\" * 20000, id="long-line")
+
+
+@pytest.mark.parametrize("text", AWKWARD + [LONG])
 def test_text_round_trips_through_wirepanel(shared_panel, text):
     shared_panel["name"].set_text(text)
     assert shared_panel.read(timeout=TIMEOUT) == Event("name", "text", text)
