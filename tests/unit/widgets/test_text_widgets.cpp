@@ -305,7 +305,7 @@ TEST(Complaint, SubclassOfAButtonIsNoButton)
     EXPECT_EQ(stderr_of(ui, "w:set_label x"),
               "ignoring GtkLinkButton command \"w:set_label x\"\n"
               "  GtkLinkButton has no action 'set_label'; it knows: block, set_sensitive, "
-              "set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, "
+              "set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, "
               "snapshot\n");
     EXPECT_EQ(button_label(ui), "old");
 }
