@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Actions, ComboBoxText, testing::Values(
                 "<a>|<>|<b>|<c>"},
     widget_case{"insert without a number", {}, "insert_text x", false, "<a>|<b>|<c>"},
     widget_case{"insert without data", {}, "insert_text", false, "<a>|<b>|<c>"},
+    widget_case{"remove all items", {"set_active 1"}, "remove_all", true, ""},
+    widget_case{"remove all with data", {}, "remove_all 0", false, "<a>|<b>|<c>"},
     widget_case{"keywords are case-sensitive", {}, "Append_text x", false, "<a>|<b>|<c>"}));
 
 std::string combo_choice(ui_fixture &ui)
