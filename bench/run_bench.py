@@ -421,6 +421,63 @@ def peer_round_trips():
     return results
 
 
+def ask_round_trip():
+    """Median round trips of a state request and of a ping, their rounds taken
+    in turn on one panel."""
+    panel = start_panel(LABEL_UI, "ask" + str(time.monotonic_ns()))
+    try:
+        asked, pinged = best_of_alternating(lambda: round_trips(panel, "l:ask", "l:text x"),
+                                            lambda: round_trips(panel, "l:ping", "l:ping "), 3)
+    finally:
+        finish_panel(panel)
+    return asked, pinged
+
+
+SAVED_WIDGETS = 1000
+SAVED_KINDS = ['<object class="GtkEntry" id="e%d"><property name="text">text %d</property>',
+               '<object class="GtkCheckButton" id="c%d"><property name="label">check %d</property>',
+               '<object class="GtkSpinButton" id="s%d"><property name="adjustment">a%d</property>',
+               '<object class="GtkLabel" id="l%d"><property name="label">label %d</property>']
+
+
+def saving_ui():
+    kinds = len(SAVED_KINDS)
+    cells = "".join(
+        '<child>%s<property name="visible">1</property></object><packing>'
+        '<property name="left-attach">%d</property><property name="top-attach">%d</property>'
+        '</packing></child>' % (SAVED_KINDS[i % kinds] % (i, i), i % 20, i // 20)
+        for i in range(SAVED_WIDGETS))
+    adjustments = "".join('<object class="GtkAdjustment" id="a%d"><property name="upper">1000'
+                          '</property><property name="value">%d</property></object>' % (i, i)
+                          for i in range(2, SAVED_WIDGETS, len(SAVED_KINDS)))
+    return WINDOW.format(extra=adjustments, child='<child><object class="GtkGrid" id="grid">'
+                         '<property name="visible">1</property>%s</object></child>' % cells)
+
+
+def save_time():
+    """Milliseconds to save a window of 1000 widgets: the best save and ping
+    less the best ping alone, after the window has been laid out; and the
+    size of the file."""
+    panel = start_panel(saving_ui(), "save" + str(time.monotonic_ns()))
+    target = WORK / "saved.cmd"
+
+    def timed(data):
+        start = time.monotonic()
+        panel.write(data)
+        panel.wait_for("main:ping ")
+        return time.monotonic() - start
+    try:
+        time.sleep(1)
+        timed(b"main:ping\n")
+        saves, pings = [], []
+        for _ in range(ROUNDS + 2):
+            saves.append(timed(("main:save %s\nmain:ping\n" % target).encode()))
+            pings.append(timed(b"main:ping\n"))
+    finally:
+        finish_panel(panel)
+    return (min(saves) - min(pings)) * 1e3, target.stat().st_size
+
+
 def drawing_ingest():
     lines = ["d:line_to 1 %d %d\n" % (i % 400, (i * 7) % 300) for i in range(DRAW_OPS)]
     lines.append("d:stroke 1\n")
@@ -515,6 +572,12 @@ def main():
         row(case, figure, "", "%.0f us (p99 %.0f us) wish" % (peer[0] * 1e6, peer[1] * 1e6),
             "%.2fx (p99 %.2fx)" % (panel[0] / peer[0], panel[1] / peer[1]), "<= 1x, p99 <= 1x",
             panel[0] <= peer[0] and panel[1] <= peer[1])
+    (asked, _), (pinged, _) = ask_round_trip()
+    row("ask round trip", "%.0f us" % (asked * 1e6), "", "%.0f us ping" % (pinged * 1e6),
+        "%.2fx" % (asked / pinged), "<= 1.2x", asked <= 1.2 * pinged)
+    saving, size = save_time()
+    row("save of 1000 widgets", "%.1f" % saving, "ms", "%d bytes written" % size, "-", "< 50 ms",
+        saving < 50)
     rows.extend(broadway_rows(rate, median))
     ingest = drawing_ingest()
     row("drawing ingest", "%.0f" % ingest, "op/s", "%.0f cmd/s commands" % rate,

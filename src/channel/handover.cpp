@@ -80,15 +80,17 @@ void keep_spare(std::vector<command_data *> &records)
 }
 
 // Activations that "force" started and the toolkit finishes later (a
-// button shows its press first). A "ping" or "main_quit" is a barrier: it
-// and everything after it wait at the head of the queue until they end,
-// while the main loop goes on so that they can.
+// button shows its press first). A "ping", an "ask" or "main_quit" is a
+// barrier: it and everything after it wait at the head of the queue until
+// they end, while the main loop goes on so that they can; an answer then
+// tells the state that the click made.
 int pending_activations = 0;
 bool barrier_held = false;
 
 bool is_barrier(const command_data *record)
 {
-    return record->fn == update_main_quit || streq(record->action, "ping");
+    return record->fn == update_main_quit || streq(record->action, "ping") ||
+           streq(record->action, "ask");
 }
 
 command_data *pop_command()

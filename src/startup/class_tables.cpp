@@ -8,6 +8,7 @@
 #include "widgets/action_table.h"
 #include "widgets/class_row.h"
 #include "widgets/families.h"
+#include "widgets/state.h"
 
 #include <gtk/gtkx.h>
 
@@ -117,6 +118,8 @@ constexpr action_row widget_actions[] = {
     {.action = "style", .run = update_widget_style, .form = "CSS"},
     {.action = "force", .run = generic_force, .form = ""},
     {.action = "ping", .run = generic_ping, .form = ""},
+    {.action = "ask", .run = generic_ask, .form = ""},
+    {.action = "save", .run = generic_save, .form = "FILE"},
     {.action = "snapshot", .run = take_snapshot, .form = "FILE.svg|.pdf|.ps|.eps|.epsf"},
 };
 

@@ -12,6 +12,7 @@ bool combo_append(command_data *cmd);
 bool combo_remove(command_data *cmd);
 bool combo_insert(command_data *cmd);
 bool combo_set_active(command_data *cmd);
+bool combo_remove_all(command_data *cmd);
 bool label_set_text(command_data *cmd);
 bool image_set_from_file(command_data *cmd);
 bool image_set_from_icon_name(command_data *cmd);
@@ -25,6 +26,7 @@ constexpr action_row combo_box_text_actions[] = {
     {.action = "remove", .run = combo_remove, .form = "POSITION"},
     {.action = "insert_text", .run = combo_insert, .form = "POSITION TEXT"},
     {.action = "set_active", .run = combo_set_active, .form = "INDEX (-1 for none)"},
+    {.action = "remove_all", .run = combo_remove_all, .form = ""},
 };
 
 constexpr action_row label_actions[] = {
@@ -97,6 +99,15 @@ bool combo_set_active(command_data *cmd)
     if (index < -1 || index >= items)
         return false;
     gtk_combo_box_set_active(GTK_COMBO_BOX(cmd->obj), index);
+    return true;
+}
+
+// Before a saved list of items is added again.
+bool combo_remove_all(command_data *cmd)
+{
+    if (!is_blank(cmd->data))
+        return false;
+    gtk_combo_box_text_remove_all(combo(cmd));
     return true;
 }
 

@@ -68,7 +68,8 @@ UI = ('<?xml version="1.0"?><interface>'
 # Valid commands, per widget, from which the storm mutates.
 GENERIC = ["set_visible 1", "set_sensitive 0", "set_sensitive 1", "set_size_request 50 20",
            "set_tooltip_text tip", "grab_focus", "style color: red;", "block 1", "block 0",
-           "force", "ping", "snapshot s.svg", "snapshot s.png", "snapshot s.pdf", "snapshot s.eps"]
+           "force", "ping", "ask", "save g.cmd", "snapshot s.svg", "snapshot s.png",
+           "snapshot s.pdf", "snapshot s.eps"]
 VALID = {
     "da": ["move_to 1 5 5", "line_to 2 20 20", "rel_line_to 3 5 -5", "rectangle 4 1 1 10 10",
            "arc 5 20 20 10 0 180", "arc_negative 6 20 20 5 0 90", "curve_to 7 0 0 5 5 10 0",

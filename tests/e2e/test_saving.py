@@ -3,6 +3,7 @@ either put a complete file in place of the old one or refuse the command and
 leave the old file exactly as it was, with no temporary file left behind."""
 import ctypes
 import os
+import re
 import resource
 import signal
 import stat
@@ -55,6 +56,11 @@ def complete_svg(data):
     return data.startswith(b"<?xml") and data.rstrip().endswith(b"</svg>") and len(data) > 2000
 
 
+def complete_window(data):
+    start = b"tv:delete \n" + TEXT_FILE + b"view:clear \n"
+    return data.startswith(start) and re.fullmatch(rb"main:resize \d+ \d+\n", data[len(start):])
+
+
 SAVERS = {
     "text view": Saver(".txt", ["tv:set_text " + TEXT], "tv:save %s",
                        'ignoring GtkTextView command "tv:save %s"', TEXT_FILE.__eq__),
@@ -63,6 +69,8 @@ SAVERS = {
                        'ignoring GtkTreeView command "view:save %s"', TREE_FILE.__eq__),
     "snapshot": Saver(".svg", DRAWING, "area:snapshot %s",
                       'ignoring GtkDrawingArea command "area:snapshot %s"', complete_svg),
+    "window": Saver(".txt", ["tv:set_text " + TEXT], "main:save %s",
+                    'ignoring GtkWindow command "main:save %s"', complete_window),
 }
 
 

@@ -23,7 +23,7 @@ NOTEBOOK = ('<object class="GtkNotebook" id="nb"><property name="visible">1</pro
 ENTRY = '<object class="GtkEntry" id="e"><property name="visible">1</property></object>'
 TEXT_VIEW = '<object class="GtkTextView" id="tv"><property name="visible">1</property></object>'
 GENERIC_ACTIONS = ("block, set_sensitive, set_visible, set_tooltip_text, grab_focus, "
-                   "set_size_request, style, force, ping, snapshot")
+                   "set_size_request, style, force, ping, ask, save, snapshot")
 IMAGE = '<object class="GtkImage" id="img"><property name="visible">1</property></object>'
 MENU_ITEM = '<object class="GtkMenuItem" id="mi"><property name="label">m</property></object>'
 

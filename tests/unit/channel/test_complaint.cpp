@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(reasons, complaint_reason, testing::Values(
                 "the line does not begin with an id, a colon and an action"},
     reason_case{"unknown action", "label:set_txt x", "ignoring GtkLabel command \"label:set_txt x\"",
                 "GtkLabel has no action 'set_txt'; it knows: set_text, block, set_sensitive, "
-                "set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, "
+                "set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, "
                 "snapshot"},
     reason_case{"data of the wrong form", "switch:set_active yes",
                 "ignoring GtkSwitch command \"switch:set_active yes\"", "usage: set_active 0|1"},

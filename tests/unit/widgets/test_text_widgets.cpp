@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Actions, ComboBoxText, testing::Values(
                 "<a>|<>|<b>|<c>"},
     widget_case{"insert without a number", {}, "insert_text x", false, "<a>|<b>|<c>"},
     widget_case{"insert without data", {}, "insert_text", false, "<a>|<b>|<c>"},
+    widget_case{"remove all items", {"set_active 1"}, "remove_all", true, ""},
+    widget_case{"remove all with data", {}, "remove_all 0", false, "<a>|<b>|<c>"},
     widget_case{"keywords are case-sensitive", {}, "Append_text x", false, "<a>|<b>|<c>"}));
 
 std::string combo_choice(ui_fixture &ui)
@@ -305,7 +307,7 @@ TEST(Complaint, SubclassOfAButtonIsNoButton)
     EXPECT_EQ(stderr_of(ui, "w:set_label x"),
               "ignoring GtkLinkButton command \"w:set_label x\"\n"
               "  GtkLinkButton has no action 'set_label'; it knows: block, set_sensitive, "
-              "set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, "
+              "set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, "
               "snapshot\n");
     EXPECT_EQ(button_label(ui), "old");
 }
