@@ -25,7 +25,8 @@ from selenium.webdriver.common.by import By
 from conftest import TIMEOUT, WIREPANEL, Panel, mode_of, window_ui
 
 WIREPANEL_WEB = os.environ.get("WIREPANEL_WEB", str(Path(WIREPANEL).parent / "wirepanel-web"))
-URL_LINE = re.compile(r"wirepanel-web: open (https?://([0-9.]+):(\d+)/) in a web browser$")
+URL_LINE = re.compile(r"wirepanel-web: open (https?://([0-9.]+):(\d+)/\?token=([0-9a-f]{32})) "
+                      r"in a web browser$")
 
 # A button big enough that the middle of the window is always on it.
 FORM_UI = window_ui(
@@ -69,7 +70,7 @@ def take_url(p):
     line = p.stderr.wait_for(lambda text: "wirepanel-web: open " in text)
     m = URL_LINE.search(line)  # broadwayd may have left a line unfinished
     assert m, line
-    p.url, p.address, p.port = m.group(1), m.group(2), int(m.group(3))
+    p.url, p.address, p.port, p.token = m.group(1), m.group(2), int(m.group(3)), m.group(4)
     return p
 
 
@@ -182,18 +183,23 @@ def children(pid, name):
     return found
 
 
-def broadwayd_serving(where):
-    """The broadwayd processes whose command line names this port or socket."""
+def command_line(pid):
+    try:
+        return Path("/proc/%d/cmdline" % pid).read_bytes().decode().split("\0")[:-1]
+    except OSError:
+        return []
+
+
+def orphaned_broadwayds():
+    """The live broadwayd processes whose private directory is gone: a
+    wirepanel-web removes it only after its display server has ended."""
     found = []
     for entry in Path("/proc").iterdir():
-        if entry.name.isdigit():
-            try:
-                args = (entry / "cmdline").read_bytes().split(b"\0")
-            except OSError:
-                continue
-            if args and args[0].endswith(b"broadwayd") and str(where).encode() in args \
-                    and not gone(int(entry.name)):
-                found.append(int(entry.name))
+        args = command_line(int(entry.name)) if entry.name.isdigit() else []
+        if args and args[0].endswith("broadwayd") and "--unixsocket" in args \
+                and not Path(args[args.index("--unixsocket") + 1]).parent.exists() \
+                and not gone(int(entry.name)):
+            found.append(int(entry.name))
     return found
 
 
@@ -221,8 +227,14 @@ def listening_hosts(port):
     return hosts
 
 
-def page_over(connection):
-    connection.request("GET", "/")
+def page_over(connection, token):
+    """The page, asked with the token and then with the cookie it gives."""
+    connection.request("GET", "/?token=" + token)
+    response = connection.getresponse()
+    response.read()
+    assert (response.status, response.getheader("Location")) == (303, "./")
+    cookie = response.getheader("Set-Cookie").split(";")[0]
+    connection.request("GET", "/", headers={"Cookie": cookie})
     return connection.getresponse().read().decode()
 
 
@@ -335,7 +347,7 @@ def test_the_display_ends_with_wirepanel(web, page, end, status, ended):
     for pid in broadwayd + panel:
         until(lambda: gone(pid), "process %d to end" % pid)
     assert not port_open(p.port)
-    assert broadwayd_serving(p.port) == []
+    assert orphaned_broadwayds() == []
 
 
 def test_a_start_up_failure_of_wirepanel_ends_the_display(web):
@@ -343,7 +355,7 @@ def test_a_start_up_failure_of_wirepanel_ends_the_display(web):
     assert p.wait_exit() == 1
     assert any("missing.ui" in line for line in p.errors())
     assert not port_open(p.port)
-    assert broadwayd_serving(p.port) == []
+    assert orphaned_broadwayds() == []
 
 
 def test_the_client_streams_belong_to_wirepanel_alone(web):
@@ -401,7 +413,7 @@ def test_serves_on_loopback_and_skips_taken_ports(web):
             s.close()
     assert listening_hosts(p.port) == ["127.0.0.1"]
     assert "broadway" in page_over(http.client.HTTPConnection("127.0.0.1", p.port,
-                                                              timeout=TIMEOUT))
+                                                              timeout=TIMEOUT), p.token)
     assert p.ping() == []
 
 
@@ -417,8 +429,8 @@ def test_a_requested_port_that_is_taken_is_refused():
 def test_a_non_loopback_address_is_served_with_a_warning(web):
     p = web(args=("--address", "0.0.0.0"))
     assert p.errors()[0] == ("wirepanel-web: warning: serving on 0.0.0.0, which is not a "
-                             "loopback address; Broadway has no authentication, so anyone who "
-                             "can reach it operates this interface")
+                             "loopback address, without TLS: whoever can watch the network can "
+                             "read the token and operate this interface")
     assert p.address == "0.0.0.0"
     assert listening_hosts(p.port) == ["0.0.0.0"]
     assert p.quit() == 0
@@ -434,7 +446,8 @@ def test_a_certificate_and_key_serve_https(web, tmp_path):
     context = ssl.create_default_context(cafile=str(cert))
     context.check_hostname = False
     assert "broadway" in page_over(http.client.HTTPSConnection("127.0.0.1", p.port,
-                                                               timeout=TIMEOUT, context=context))
+                                                               timeout=TIMEOUT, context=context),
+                                   p.token)
     assert p.quit() == 0
 
 
@@ -442,16 +455,19 @@ def test_a_unix_socket_is_private_and_removed_at_the_end(tmp_path):
     path = tmp_path / "private" / "panel.sock"
     p = Panel(tmp_path, FORM_UI, args=("--socket", str(path)), stdio=True, program=WIREPANEL_WEB)
     try:
-        assert p.stderr.wait_for(lambda line: "wirepanel-web:" in line) == (
-            "wirepanel-web: serving on the Unix socket %s; forward a port to it "
-            "(ssh -L 8080:%s host) and open http://localhost:8080/" % (path, path))
+        line = p.stderr.wait_for(lambda line: "wirepanel-web:" in line)
+        m = re.fullmatch(r"wirepanel-web: serving on the Unix socket (.*); forward a port to it "
+                         r"\(ssh -L 8080:(.*) host\) and open http://localhost:8080/\?token=(\w{32})",
+                         line)
+        assert m and m.group(1) == m.group(2) == str(path), line
+        token = m.group(3)
         assert mode_of(path.parent) == 0o700
         assert stat.S_ISSOCK(os.stat(path).st_mode) and mode_of(path) == 0o600
-        assert "broadway" in page_over(UnixHTTPConnection(path))
+        assert "broadway" in page_over(UnixHTTPConnection(path), token)
         assert p.ping() == []
         assert p.quit() == 0
         assert not path.exists()
-        assert broadwayd_serving(path) == []
+        assert orphaned_broadwayds() == []
     finally:
         p.close()
 
@@ -485,12 +501,14 @@ def test_version_and_toolkit_lines_need_no_display_server(tmp_path, option):
 def test_help_goes_to_standard_output():
     status, out, err = run_web(["--help"])
     assert (status, err) == (0, "")
-    assert out.startswith("usage: wirepanel-web [--address ip] [--port port | --socket path]\n")
-    assert "no authentication" in out
+    assert out.startswith(USAGE)
+    assert "--token-file" in out
 
 
-USAGE = ("usage: wirepanel-web [--address ip] [--port port | --socket path]\n"
-         "                     [--cert certificate --key key] [wirepanel-option...]\n"
+USAGE = ("usage: wirepanel-web [--address ip] [--port port | --socket path [--no-token]]\n"
+         "                     [--cert certificate --key key] [--host name]...\n"
+         "                     [--token-file file | --token-env name] [--url-file file]\n"
+         "                     [wirepanel-option...]\n"
          "       wirepanel-web -h | --help\n")
 
 
