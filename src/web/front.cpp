@@ -281,7 +281,9 @@ front *start_front(int listen_fd, const gate &g, const std::string &display_sock
     f->page = fetch(f->session, "http://localhost/");
     f->script = fetch(f->session, "http://localhost/broadway.js");
     f->server = make_server(cert, key);
+    // Each path has its own handlers: the socket's are not the page's.
     soup_server_add_early_handler(f->server, nullptr, check_early, f, nullptr);
+    soup_server_add_early_handler(f->server, "/socket", check_early, f, nullptr);
     soup_server_add_handler(f->server, nullptr, handle, f, nullptr);
     soup_server_add_websocket_handler(f->server, "/socket", nullptr, const_cast<char **>(protocols),
                                       on_websocket, f, nullptr);

@@ -111,14 +111,14 @@ std::string address_of(const web_options &opt, const std::string &token)
 
 void announce(const web_options &opt, const std::string &url)
 {
+    if (!opt.url_file.empty())
+        write_url_file(opt.url_file, url);
     if (!opt.socket_path.empty())
         fprintf(stderr, "wirepanel-web: serving on the Unix socket %s; forward a port to it "
                 "(ssh -L 8080:%s host) and open %s\n", opt.socket_path.c_str(),
                 opt.socket_path.c_str(), url.c_str());
     else
         fprintf(stderr, "wirepanel-web: open %s in a web browser\n", url.c_str());
-    if (!opt.url_file.empty())
-        write_url_file(opt.url_file, url);
 }
 
 gate gate_for(const web_options &opt, const std::string &token)

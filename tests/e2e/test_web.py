@@ -13,6 +13,7 @@ import stat
 import subprocess
 import tempfile
 import time
+import zlib
 from pathlib import Path
 
 import pytest
@@ -25,7 +26,7 @@ from selenium.webdriver.common.by import By
 from conftest import TIMEOUT, WIREPANEL, Panel, mode_of, window_ui
 
 WIREPANEL_WEB = os.environ.get("WIREPANEL_WEB", str(Path(WIREPANEL).parent / "wirepanel-web"))
-URL_LINE = re.compile(r"wirepanel-web: open (https?://([0-9.]+):(\d+)/\?token=([0-9a-f]{32})) "
+URL_LINE = re.compile(r"wirepanel-web: open (https?://([0-9.]+):(\d+)/\?token=([\w.~-]+)) "
                       r"in a web browser$")
 
 # A button big enough that the middle of the window is always on it.
@@ -559,3 +560,270 @@ def test_an_address_of_another_host_is_refused():
     assert (status, out) == (1, "")
     assert err.splitlines()[1:] == ["wirepanel-web: cannot serve on 192.0.2.1 port 8080: "
                                     "Cannot assign requested address"]
+
+
+# The front: only the browser that was invited gets in.
+
+WS_KEY = "dGhlIHNhbXBsZSBub25jZQ=="
+
+
+def raw_request(port, path, headers, websocket=False, connect=None):
+    """A GET with exactly these headers; its status line's code and the open
+    socket (left open after a WebSocket's 101)."""
+    sock = connect() if connect else socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
+    sock.settimeout(TIMEOUT)
+    lines = ["GET %s HTTP/1.1" % path] + ["%s: %s" % h for h in headers.items() if h[1] is not None]
+    if websocket:
+        lines += ["Upgrade: websocket", "Connection: Upgrade", "Sec-WebSocket-Key: " + WS_KEY,
+                  "Sec-WebSocket-Version: 13", "Sec-WebSocket-Protocol: broadway"]
+    sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
+    head = b""
+    while b"\r\n\r\n" not in head:
+        chunk = sock.recv(1)
+        if not chunk:
+            break
+        head += chunk
+    return int(head.split(b" ")[1]), sock
+
+
+def read_exactly(sock, size):
+    data = bytearray()
+    while len(data) < size:
+        chunk = sock.recv(min(size - len(data), 1 << 20))
+        if not chunk:
+            raise EOFError("the socket closed after %d of %d bytes" % (len(data), size))
+        data += chunk
+    return bytes(data)
+
+
+def read_frame(sock):
+    """The opcode and payload of one unmasked WebSocket frame."""
+    head = read_exactly(sock, 2)
+    size = head[1] & 127
+    if size == 126:
+        size = int.from_bytes(read_exactly(sock, 2), "big")
+    elif size == 127:
+        size = int.from_bytes(read_exactly(sock, 8), "big")
+    return head[0] & 15, read_exactly(sock, size)
+
+
+def cookie_of(p):
+    """The cookie the front gives for the token."""
+    conn = http.client.HTTPConnection("127.0.0.1", p.port, timeout=TIMEOUT)
+    conn.request("GET", "/broadway.js?token=" + p.token)
+    response = conn.getresponse()
+    response.read()
+    assert response.status == 200
+    assert response.getheader("Set-Cookie").endswith("; Path=/; HttpOnly; SameSite=Strict")
+    return response.getheader("Set-Cookie").split(";")[0]
+
+
+def invited_headers(p, **changes):
+    """The headers of the page's own WebSocket, with changes (None: left out)."""
+    headers = {"Host": "127.0.0.1:%d" % p.port, "Cookie": p.cookie,
+               "Origin": "http://127.0.0.1:%d" % p.port}
+    headers.update({k.replace("_", "-").title(): v for k, v in changes.items()})
+    return headers
+
+
+@pytest.fixture(scope="module")
+def served(tmp_path_factory):
+    """One wirepanel-web for the raw requests, with the cookie of its token."""
+    p = start_web(tmp_path_factory.mktemp("served"))
+    p.cookie = cookie_of(p)
+    yield p
+    p.close()
+
+
+REFUSED = [
+    ("no token", "/", False, dict(cookie=None), "no token or cookie"),
+    ("no token for the script", "/broadway.js", False, dict(cookie=None), "no token or cookie"),
+    ("wrong token", "/?token=" + "0" * 32, False, dict(cookie=None), "wrong token"),
+    ("wrong token beside the cookie", "/?token=x", False, {}, "wrong token"),
+    ("wrong cookie", "/", False, dict(cookie="wirepanel-{port}=" + "0" * 32), "wrong cookie"),
+    ("another instance's cookie", "/", False, dict(cookie="wirepanel-1={session}"),
+     "no token or cookie"),
+    ("wrong Host", "/", False, dict(host="attacker.example:{port}"),
+     "Host attacker.example:{port} is not served here"),
+    ("wrong port in Host", "/", False, dict(host="127.0.0.1:1"),
+     "Host 127.0.0.1:1 is not served here"),
+    ("socket without cookie", "/socket", True, dict(cookie=None), "no token or cookie"),
+    ("socket from a wrong Host", "/socket", True, dict(host="attacker.example:{port}"),
+     "Host attacker.example:{port} is not served here"),
+    ("socket without Origin", "/socket", True, dict(origin=None), "no Origin"),
+    ("socket from another port", "/socket", True, dict(origin="http://127.0.0.1:9000"),
+     "Origin http://127.0.0.1:9000 is not this page's"),
+    ("socket from localhost", "/socket", True, dict(origin="http://localhost:{port}"),
+     "Origin http://localhost:{port} is not this page's"),
+    ("socket from https", "/socket", True, dict(origin="https://127.0.0.1:{port}"),
+     "Origin https://127.0.0.1:{port} is not this page's"),
+]
+
+
+@pytest.mark.parametrize("path, websocket, changes, reason", [r[1:] for r in REFUSED],
+                         ids=[r[0] for r in REFUSED])
+def test_requests_without_invitation_are_refused(served, path, websocket, changes, reason):
+    session = served.cookie.split("=")[1]
+    fill = {"port": served.port, "session": session}
+    changes = {k: v.format(**fill) if v else v for k, v in changes.items()}
+    before = len(served.all_errors())
+    status, sock = raw_request(served.port, path, invited_headers(served, **changes), websocket)
+    sock.close()
+    assert status == 403
+    line = "wirepanel-web: refused GET %s from 127.0.0.1: %s" % (path.split("?")[0],
+                                                                reason.format(**fill))
+    served.stderr.wait_for(lambda text: text == line)
+    assert served.all_errors()[before:] == [line]
+
+
+ADMITTED = [
+    ("page by cookie", "/", False, {}, 200),
+    ("page by token on localhost", "/?token={token}", False,
+     dict(cookie=None, host="localhost:{port}"), 303),
+    ("script by cookie", "/broadway.js", False, {}, 200),
+    ("socket of the page", "/socket", True, {}, 101),
+    ("socket of the page on localhost", "/socket", True,
+     dict(host="localhost:{port}", origin="http://localhost:{port}"), 101),
+]
+
+
+@pytest.mark.parametrize("path, websocket, changes, status", [r[1:] for r in ADMITTED],
+                         ids=[r[0] for r in ADMITTED])
+def test_the_invited_are_let_in(served, path, websocket, changes, status):
+    fill = {"port": served.port, "token": served.token}
+    changes = {k: v.format(**fill) if v else v for k, v in changes.items()}
+    got, sock = raw_request(served.port, path.format(**fill), invited_headers(served, **changes),
+                            websocket)
+    sock.close()
+    assert got == status
+    assert served.ping() == []
+
+
+def display_socket_of(p):
+    [pid] = children(p.proc.pid, "broadwayd")
+    args = command_line(pid)
+    return pid, args[args.index("--unixsocket") + 1], args[1]
+
+
+def full_screen_update(sock):
+    """The first message of the display, a picture of the whole window."""
+    opcode, payload = read_frame(sock)
+    assert opcode == 2
+    return payload
+
+
+def noise_png(path, width, height):
+    """A PNG of random pixels, which no encoding makes much smaller."""
+    rows = b"".join(b"\0" + os.urandom(width * 3) for _ in range(height))
+
+    def chunk(kind, data):
+        return (len(data).to_bytes(4, "big") + kind + data
+                + zlib.crc32(kind + data).to_bytes(4, "big"))
+    path.write_bytes(b"\x89PNG\r\n\x1a\n"
+                     + chunk(b"IHDR", width.to_bytes(4, "big") + height.to_bytes(4, "big")
+                             + bytes([8, 2, 0, 0, 0]))
+                     + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def test_a_full_screen_update_larger_than_128_kib_passes_intact(tmp_path):
+    (tmp_path / "web").mkdir()
+    noise_png(tmp_path / "web" / "noise.png", 600, 400)
+    p = start_web(tmp_path / "web", window_ui(
+        '<child><object class="GtkImage" id="i"><property name="visible">1</property>'
+        '<property name="file">noise.png</property></object></child>'))
+    try:
+        p.cookie = cookie_of(p)
+        status, relayed = raw_request(p.port, "/socket", invited_headers(p), websocket=True)
+        assert status == 101
+        with relayed:
+            through_front = full_screen_update(relayed)
+        # The display server's own picture for a viewer that comes straight
+        # to it; the two differ only in the serial numbers at the start.
+        _, path, _ = display_socket_of(p)
+
+        def direct():
+            s = socket.socket(socket.AF_UNIX)
+            s.connect(path)
+            return s
+        status, straight = raw_request(0, "/socket", {"Host": "localhost"}, True, direct)
+        with straight:
+            reference = full_screen_update(straight)
+        # The two differ in the serial numbers and bookkeeping at the start,
+        # not in the picture after them.
+        assert len(through_front) > 128 * 1024
+        assert abs(len(through_front) - len(reference)) < 100
+        picture = len(reference) - 200
+        assert through_front[-picture:] == reference[-picture:]
+        assert p.ping() == []
+    finally:
+        p.close()
+
+
+def as_nobody(code):
+    """Runs Python code as the user nobody; its standard output."""
+    return subprocess.run(["runuser", "-u", "nobody", "--", "/usr/bin/python3", "-c", code],
+                          capture_output=True, text=True, timeout=TIMEOUT).stdout.strip()
+
+
+CONNECT = """import socket
+s = socket.socket(socket.AF_UNIX)
+try:
+    s.connect(%r)
+    print("connected")
+except OSError as e:
+    print(type(e).__name__)
+"""
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="runuser needs root")
+def test_another_user_cannot_reach_the_display(web):
+    p = web()
+    pid, path, display = display_socket_of(p)
+    environ = dict(item.split("=", 1) for item in
+                   Path("/proc/%d/environ" % pid).read_text().split("\0") if "=" in item)
+    runtime = environ.get("XDG_RUNTIME_DIR") or environ.get("XDG_CACHE_HOME") or \
+        os.path.join(environ["HOME"], ".cache")
+    abstract = "\0%s/broadway%d.socket" % (runtime, int(display[1:]) + 1)
+    assert as_nobody(CONNECT % path) == "PermissionError"
+    assert as_nobody(CONNECT % abstract) == "ConnectionRefusedError"
+    # From inside the display's own namespaces, the name is right.
+    inside = subprocess.run(["nsenter", "-t", str(pid), "-U", "-n", "--preserve-credentials",
+                             "/usr/bin/python3", "-c", CONNECT % abstract],
+                            capture_output=True, text=True, timeout=TIMEOUT)
+    assert inside.stdout.strip() == "connected", inside.stderr
+    assert p.ping() == []
+
+
+def test_the_token_is_in_no_command_line_and_the_address_file_is_private(web, tmp_path):
+    url_file = tmp_path / "url"
+    p = web(args=("--url-file", str(url_file)))
+    assert url_file.read_text() == p.url + "\n"
+    assert mode_of(url_file) == 0o600
+    ps = subprocess.run(["ps", "-eo", "args"], capture_output=True, text=True,
+                        timeout=TIMEOUT).stdout
+    assert str(url_file) in ps
+    assert p.token not in ps
+    assert p.ping() == []
+
+
+TOKEN = "a-token-of-the-scripts-own-choosing"
+
+
+@pytest.mark.parametrize("how", ["file", "environment"])
+def test_a_script_supplies_its_own_token(tmp_path, how):
+    token_file = tmp_path / "token"
+    token_file.write_text(TOKEN + "\n")
+    args = ("--token-file", str(token_file)) if how == "file" else ("--token-env", "PANEL_TOKEN")
+    (tmp_path / "web").mkdir()
+    env = dict(os.environ, PANEL_TOKEN=TOKEN) if how == "environment" else None
+    p = take_url(Panel(tmp_path / "web", FORM_UI, args=args, stdio=True, program=WIREPANEL_WEB,
+                       env=env))
+    try:
+        assert p.url.endswith("/?token=" + TOKEN)
+        for pid in children(p.proc.pid, "broadwayd") + children(p.proc.pid, "wirepanel"):
+            assert TOKEN.encode() not in Path("/proc/%d/environ" % pid).read_bytes()
+        assert "broadway" in page_over(http.client.HTTPConnection("127.0.0.1", p.port,
+                                                                  timeout=TIMEOUT), TOKEN)
+        assert p.quit() == 0
+    finally:
+        p.close()
