@@ -203,25 +203,15 @@ void run_until_wirepanel_ends(running &run, const sigset_t &watched)
     g_main_loop_run(run.loop);
 }
 
-gboolean farewell_over(gpointer data)
-{
-    g_main_loop_quit(static_cast<GMainLoop *>(data));
-    return G_SOURCE_REMOVE;
-}
-
 // The viewers are let go before the display server ends, which then has
 // nobody left to complain about.
 void take_leave(running &run, const web_options &opt)
 {
     close_viewers(run.f);
-    guint timer = g_timeout_add(farewell_ms, farewell_over, run.loop);
-    while (has_viewers(run.f) && g_main_context_iteration(nullptr, FALSE)) {
-    }
-    for (int i = 0; has_viewers(run.f) && i < farewell_ms / 10; i++) {
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(10000);
-    }
-    g_source_remove(timer);
+    gint64 deadline = g_get_monotonic_time() + farewell_ms * 1000;
+    while (has_viewers(run.f) && g_get_monotonic_time() < deadline)
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(2000);
     if (run.error_watch)
         g_source_remove(run.error_watch);
     if (run.display_watch)

@@ -343,6 +343,8 @@ def test_the_display_ends_with_wirepanel(web, page, end, status, ended):
     assert len(broadwayd) == 1 and len(panel) == 1
     end(p)
     assert p.wait_exit() == status
+    if ended:  # with a viewer still there, the display server ends quietly
+        assert p.all_errors() == ["wirepanel-web: open %s in a web browser" % p.url]
     if not ended:
         until(lambda: not port_open(p.port), "the port to close")
     for pid in broadwayd + panel:
@@ -827,3 +829,76 @@ def test_a_script_supplies_its_own_token(tmp_path, how):
         assert p.quit() == 0
     finally:
         p.close()
+
+
+OPEN_SOCKET = """const done = arguments[arguments.length - 1];
+const ws = new WebSocket(arguments[0], "broadway");
+ws.onopen = () => { ws.close(); done("open"); };
+ws.onerror = () => done("refused");
+"""
+
+
+class OtherSite:
+    """A plain page served on another port, as any site the user visits."""
+
+    def __enter__(self):
+        import http.server
+        import threading
+        handler = type("Handler", (http.server.BaseHTTPRequestHandler,), {
+            "do_GET": lambda self: (self.send_response(200), self.end_headers(),
+                                    self.wfile.write(b"<html><body>elsewhere</body></html>")),
+            "log_message": lambda self, *args: None})
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return self.server.server_address[1]
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def in_new_tab(browser, action):
+    """Runs action in a tab of its own and comes back to the current one."""
+    viewer = browser.current_window_handle
+    browser.switch_to.new_window("tab")
+    try:
+        return action()
+    finally:
+        navigate(browser, "about:blank")
+        browser.close()
+        browser.switch_to.window(viewer)
+
+
+@pytest.mark.parametrize("other_host", ["127.0.0.1", "localhost"])
+def test_a_page_of_another_origin_cannot_open_the_socket(web, page, other_host):
+    p = web(STILL_UI)
+    window = open_window(page, p.url, 300, 20)  # the user is in, cookie and all
+    with OtherSite() as other_port:
+        def attack():
+            navigate(page, "http://%s:%d/" % (other_host, other_port))
+            return page.execute_async_script(OPEN_SOCKET, "ws://127.0.0.1:%d/socket" % p.port)
+        assert in_new_tab(page, attack) == "refused"
+    p.stderr.wait_for(lambda line: line.startswith("wirepanel-web: refused GET /socket from "))
+    # The user's own page was not thrown off: it still shows what changes.
+    before = still_picture(window)
+    p.send("l:set_text after the attempt")
+    assert p.ping() == []
+    until(lambda: window.screenshot_as_png != before, "the page to change")
+
+
+def test_a_reload_and_a_second_viewer_get_the_window(web, page):
+    p = web()
+    open_window(page, p.url)
+    # The token has left the address bar; the cookie stands in for it.
+    assert page.current_url == "http://127.0.0.1:%d/" % p.port
+    page.refresh()
+    window = open_window(page, page.current_url)
+    ActionChains(page).move_to_element(window).click().perform()
+    assert p.read_line() == "b:clicked "
+
+    def second_viewer():
+        window = open_window(page, p.url)
+        ActionChains(page).move_to_element(window).click().perform()
+        return p.read_line()
+    assert in_new_tab(page, second_viewer) == "b:clicked "
+    assert p.ping() == []
