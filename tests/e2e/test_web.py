@@ -902,3 +902,36 @@ def test_a_reload_and_a_second_viewer_get_the_window(web, page):
         return p.read_line()
     assert in_new_tab(page, second_viewer) == "b:clicked "
     assert p.ping() == []
+
+
+def test_a_socket_without_token_still_checks_host_and_origin(tmp_path):
+    """For a reverse proxy that authenticates: no token, but the proxy's name
+    in Host and the page's own origin on the WebSocket."""
+    path = tmp_path / "private" / "panel.sock"
+    p = Panel(tmp_path, FORM_UI, args=("--socket", str(path), "--no-token", "--host",
+                                       "panel.example"), stdio=True, program=WIREPANEL_WEB)
+    try:
+        assert p.stderr.wait_for(lambda line: "wirepanel-web:" in line).endswith(
+            "and open http://localhost:8080/")
+
+        def connect():
+            s = socket.socket(socket.AF_UNIX)
+            s.connect(str(path))
+            return s
+        requests = [
+            ("/", False, {"Host": "panel.example"}, 200),
+            ("/", False, {"Host": "attacker.example"}, 403),
+            ("/socket", True, {"Host": "panel.example", "Origin": "https://panel.example"}, 101),
+            ("/socket", True, {"Host": "panel.example", "Origin": "https://attacker.example"}, 403),
+        ]
+        for where, websocket, headers, expected in requests:
+            status, sock = raw_request(0, where, headers, websocket, connect)
+            sock.close()
+            assert status == expected, (where, headers)
+        assert p.errors()[1:] == [
+            "wirepanel-web: refused GET /: Host attacker.example is not served here",
+            "wirepanel-web: refused GET /socket: Origin https://attacker.example is not this "
+            "page's"]
+        assert p.quit() == 0
+    finally:
+        p.close()
