@@ -935,3 +935,22 @@ def test_a_socket_without_token_still_checks_host_and_origin(tmp_path):
         assert p.quit() == 0
     finally:
         p.close()
+
+
+def test_without_namespaces_it_says_so_and_goes_on(tmp_path):
+    # No user namespace can be made inside this one.
+    wrapper = tmp_path / "confined"
+    wrapper.write_text("#!/bin/sh\nexec unshare -Ur sh -c 'echo 0 > /proc/sys/user/max_user_namespaces"
+                       " && exec \"$0\" \"$@\"' %s \"$@\"\n" % WIREPANEL_WEB)
+    wrapper.chmod(0o755)
+    (tmp_path / "web").mkdir()
+    p = take_url(Panel(tmp_path / "web", FORM_UI, stdio=True, program=str(wrapper)))
+    try:
+        assert p.errors()[0] == ("wirepanel-web: warning: no network namespace of its own (No "
+                                 "space left on device), so other users of this machine can join "
+                                 "the display")
+        p.send("e:set_text x")
+        assert p.read_line() == "e:text x"
+        assert p.quit() == 0
+    finally:
+        p.close()
