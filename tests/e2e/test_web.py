@@ -61,9 +61,9 @@ def until(probe, what, timeout=TIMEOUT, pause=0.05):
         time.sleep(pause)
 
 
-def spawn_web(workdir, ui=FORM_UI, args=()):
+def spawn_web(workdir, ui=FORM_UI, args=(), env=None):
     workdir.mkdir(exist_ok=True)
-    return Panel(workdir, ui, args=args, stdio=True, program=WIREPANEL_WEB)
+    return Panel(workdir, ui, args=args, stdio=True, program=WIREPANEL_WEB, env=env)
 
 
 def take_url(p):
@@ -75,9 +75,9 @@ def take_url(p):
     return p
 
 
-def start_web(workdir, ui=FORM_UI, args=()):
+def start_web(workdir, ui=FORM_UI, args=(), env=None):
     """A wirepanel-web on its standard streams, with the URL it printed."""
-    return take_url(spawn_web(workdir, ui, args))
+    return take_url(spawn_web(workdir, ui, args, env))
 
 
 @pytest.fixture
@@ -85,8 +85,8 @@ def web(tmp_path):
     """Factory: web(ui, args, name) starts a wirepanel-web in its own directory."""
     started = []
 
-    def start(ui=FORM_UI, args=(), name="web"):
-        p = start_web(tmp_path / name, ui, args)
+    def start(ui=FORM_UI, args=(), name="web", env=None):
+        p = start_web(tmp_path / name, ui, args, env)
         started.append(p)
         return p
 
@@ -444,7 +444,11 @@ def test_a_certificate_and_key_serve_https(web, tmp_path):
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
                     "-subj", "/CN=localhost", "-keyout", str(key), "-out", str(cert)],
                    capture_output=True, timeout=TIMEOUT * 3, check=True)
-    p = web(args=("--cert", str(cert), "--key", str(key), "--port", str(fresh_port())))
+    # The leak checker of a sanitizer build stumbles over the thread-local
+    # storage of the TLS module that GIO loads, unless it leaves it alone.
+    asan = os.environ.get("ASAN_OPTIONS")
+    env = dict(os.environ, ASAN_OPTIONS=asan + ":intercept_tls_get_addr=0") if asan else None
+    p = web(args=("--cert", str(cert), "--key", str(key), "--port", str(fresh_port())), env=env)
     assert p.url.startswith("https://")
     context = ssl.create_default_context(cafile=str(cert))
     context.check_hostname = False
@@ -674,7 +678,7 @@ def test_requests_without_invitation_are_refused(served, path, websocket, change
     assert status == 403
     line = "wirepanel-web: refused GET %s from 127.0.0.1: %s" % (path.split("?")[0],
                                                                 reason.format(**fill))
-    served.stderr.wait_for(lambda text: text == line)
+    served.stderr.wait_for(lambda _: len(served.stderr.lines) > before)
     assert served.all_errors()[before:] == [line]
 
 
