@@ -12,7 +12,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ctime>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@ namespace {
 constexpr int display_tries = 1000;
 constexpr int start_tries = 20;
 constexpr int ready_seconds = 30;
+constexpr int stale_seconds = 60;
 
 // The abstract Unix socket on which broadwayd takes the clients of a display;
 // the toolkit names it the same way from the same runtime directory.
@@ -146,6 +149,45 @@ pid_t spawn_display(const std::string &program, display_server &d)
     return pid;
 }
 
+bool socket_refuses(const std::string &path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
+    memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool refused = fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 &&
+                   errno == ECONNREFUSED;
+    if (fd >= 0)
+        close(fd);
+    return refused;
+}
+
+// A killed wirepanel-web cannot remove its directory; the next start does,
+// once its socket has long been there with nobody serving it.
+void sweep_dead_directories()
+{
+    const char *tmp = g_get_tmp_dir();
+    DIR *d = opendir(tmp);
+    if (!d)
+        return;
+    time_t now = time(nullptr);
+    while (dirent *e = readdir(d)) {
+        if (strncmp(e->d_name, "wirepanel-web-", 14) != 0 || strlen(e->d_name) != 20)
+            continue;
+        std::string dir = concat(tmp, "/", e->d_name);
+        std::string socket = dir + "/display.socket";
+        struct stat st;
+        if (lstat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != geteuid() ||
+            now - st.st_mtime < stale_seconds || !socket_refuses(socket))
+            continue;
+        unlink(socket.c_str());
+        rmdir(dir.c_str());
+    }
+    closedir(d);
+}
+
 // Hands on whatever it said before it failed, which tells why.
 void pass_on_errors(display_server &d)
 {
@@ -165,6 +207,7 @@ std::string display_name(const display_server &d)
 display_server start_display(const std::string &program, const sigset_t &watched)
 {
     display_server d;
+    sweep_dead_directories();
     GError *error = nullptr;
     gchar *dir = g_dir_make_tmp("wirepanel-web-XXXXXX", &error);
     if (!dir)

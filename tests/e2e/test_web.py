@@ -958,3 +958,26 @@ def test_without_namespaces_it_says_so_and_goes_on(tmp_path):
         assert p.quit() == 0
     finally:
         p.close()
+
+
+def dead_socket(directory, age):
+    """A display directory as a killed wirepanel-web leaves it behind."""
+    directory.mkdir(mode=0o700)
+    path = directory / "display.socket"
+    with socket.socket(socket.AF_UNIX) as s:
+        s.bind(str(path))
+    os.utime(path, (time.time() - age, time.time() - age), follow_symlinks=False)
+    return directory
+
+
+def test_a_start_removes_the_directories_of_killed_instances(web, tmp_path):
+    tmp = tmp_path / "tmp"
+    tmp.mkdir()
+    old = dead_socket(tmp / "wirepanel-web-OLD001", 3600)
+    young = dead_socket(tmp / "wirepanel-web-NEW001", 0)  # maybe still starting
+    p = web(env=dict(os.environ, TMPDIR=str(tmp)))
+    assert not old.exists() and young.exists()
+    [own] = [d for d in tmp.iterdir() if d not in (young,)]
+    assert own.name.startswith("wirepanel-web-") and mode_of(own) == 0o700
+    assert p.quit() == 0
+    assert not own.exists()
