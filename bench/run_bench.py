@@ -417,8 +417,13 @@ def broadway_rows():
     browser = headless_browser()
     try:
         front, bare = on_front(browser), on_bare_broadwayd(browser)
-        flood, bare_flood = best_of_alternating(broadway_flood(front), broadway_flood(bare))
-        pings, bare_pings = best_of_alternating(broadway_pings(front), broadway_pings(bare), 3)
+        flood, bare_flood = best_of_alternating(broadway_flood(front), broadway_flood(bare),
+                                                ROUNDS + 2)
+        # Each side's best median and best p99 over rounds taken in turn: a
+        # p99 is one stall of a busy machine away from any round's median.
+        rounds = [(broadway_pings(front)(), broadway_pings(bare)()) for _ in range(ROUNDS)]
+        pings = [min(r[0][i] for r in rounds) for i in (0, 1)]
+        bare_pings = [min(r[1][i] for r in rounds) for i in (0, 1)]
     finally:
         if browser is not None:
             browser.quit()

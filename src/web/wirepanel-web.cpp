@@ -145,10 +145,14 @@ gboolean forward_errors(gint fd, GIOCondition, gpointer data)
 }
 
 // The signal's number is not given to the callback, so each has its own.
+// Once wirepanel has ended there is nobody to hand it to: kill(-1) would
+// reach every process of the user.
 template <int Sig>
 gboolean hand_on(gpointer data)
 {
-    kill(static_cast<running *>(data)->panel, Sig);
+    pid_t panel = static_cast<running *>(data)->panel;
+    if (panel > 0)
+        kill(panel, Sig);
     return G_SOURCE_CONTINUE;
 }
 
