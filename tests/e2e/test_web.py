@@ -906,6 +906,7 @@ def test_a_reload_and_a_second_viewer_get_the_window(web, page):
         return p.read_line()
     assert in_new_tab(page, second_viewer) == "b:clicked "
     assert p.ping() == []
+    assert p.all_errors() == ["wirepanel-web: open %s in a web browser" % p.url]
 
 
 def test_a_socket_without_token_still_checks_host_and_origin(tmp_path):
