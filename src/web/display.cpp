@@ -215,6 +215,11 @@ display_server start_display(const std::string &program, const sigset_t &watched
     d.dir = dir;
     g_free(dir);
     d.socket = d.dir + "/display.socket";
+    if (d.socket.size() >= sizeof(sockaddr_un::sun_path)) {
+        rmdir(d.dir.c_str());
+        fail("%s: a Unix socket path has at most %zu bytes; set TMPDIR to a shorter directory\n",
+             d.socket.c_str(), sizeof(sockaddr_un::sun_path) - 1);
+    }
     d.display = 0;
     for (int attempt = 0; attempt < start_tries; attempt++) {
         d.display = next_free_display(d.display);

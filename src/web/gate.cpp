@@ -95,7 +95,8 @@ bool origin_matches(const gate &g, const std::string &origin, const std::string 
     return proxied && (o == "http://" + h || o == "https://" + h);
 }
 
-// The value of our cookie among those of the header, or "" without one.
+// Finds our cookie among those of the header; a non-empty value wins over
+// an empty one of the same name.
 bool find_cookie(const std::string &header, const std::string &name, std::string &value)
 {
     size_t at = 0;

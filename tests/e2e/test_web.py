@@ -982,3 +982,15 @@ def test_a_start_removes_the_directories_of_killed_instances(web, tmp_path):
     assert own.name.startswith("wirepanel-web-") and mode_of(own) == 0o700
     assert p.quit() == 0
     assert not own.exists()
+
+
+def test_a_temporary_directory_too_deep_for_a_socket_is_named(tmp_path):
+    deep = tmp_path / ("d" * 100)
+    deep.mkdir()
+    status, out, err = run_web(["-u", "unused.ui"], env=dict(os.environ, TMPDIR=str(deep)))
+    assert (status, out) == (1, "")
+    # (after the warning of a machine without namespaces, if any)
+    assert re.fullmatch(r"wirepanel-web: %s/wirepanel-web-\w{6}/display.socket: a Unix socket path "
+                        r"has at most 107 bytes; set TMPDIR to a shorter directory"
+                        % re.escape(str(deep)), err.splitlines()[-1]), err
+    assert list(deep.iterdir()) == []
