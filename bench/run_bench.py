@@ -270,18 +270,11 @@ def round_trip():
     return best_of(panel_round, 3), best_of(echo_round, 3)
 
 
-def broadway_rows(x11_rate, x11_median):
-    """Command throughput and ping round trip of wirepanel under Broadway,
-    started through wirepanel-web with a headless browser showing the page
-    as a person's would, beside the same figures on the X display of this
-    run. There is no target yet: the rows report."""
-    web = BUILD / "src" / "wirepanel-web"
-    if not web.exists() or not shutil.which("broadwayd"):
-        return [("Broadway", "-", "no wirepanel-web or broadwayd", "-", "-", "-")]
+def headless_browser():
+    """Headless Chromium showing the page as a person's would, or None."""
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
-        from selenium.webdriver.common.by import By
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
         profile = WORK / "chromium"
@@ -290,67 +283,160 @@ def broadway_rows(x11_rate, x11_median):
                     "--disable-component-update", "--disable-sync", "--user-data-dir=%s" % profile):
             options.add_argument(arg)
         options.set_capability("unhandledPromptBehavior", "dismiss")
-        browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     except Exception as error:  # the figures without a page still tell something
         print("broadway: no browser (%s); measuring without a page" % error, file=sys.stderr)
-        browser = None
+        return None
 
-    def show(proc):
+
+def show_page(browser, url):
+    """Opens the page and waits for the window in it."""
+    from selenium.webdriver.common.by import By
+    if browser is None:
+        return
+    try:
+        browser.get(url)
+    except Exception:  # the "disconnected" alert of the previous page
+        browser.get(url)
+    deadline = time.monotonic() + TIMEOUT
+    while not [c for c in browser.find_elements(By.TAG_NAME, "canvas") if c.is_displayed()]:
+        if time.monotonic() > deadline:
+            raise RuntimeError("the window did not appear in the page")
+        time.sleep(0.05)
+
+
+def free_broadway_display():
+    """A display number whose abstract socket nobody serves."""
+    import socket
+    runtime = os.environ.get("XDG_RUNTIME_DIR") or os.environ.get("XDG_CACHE_HOME") or \
+        os.path.expanduser("~/.cache")
+    for display in range(40, 200):
+        with socket.socket(socket.AF_UNIX) as s:
+            if s.connect_ex("\0%s/broadway%d.socket" % (runtime, display + 1)) != 0:
+                return display
+    raise RuntimeError("no free Broadway display")
+
+
+def free_port():
+    import socket
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_port(port):
+    import socket
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        with socket.socket() as s:
+            if s.connect_ex(("127.0.0.1", port)) == 0:
+                return
+        if time.monotonic() > deadline:
+            raise RuntimeError("broadwayd did not serve port %d" % port)
+        time.sleep(0.02)
+
+
+def on_front(browser):
+    """wirepanel through wirepanel-web, the page opened at the printed address."""
+    def start():
+        d = fifo_pair("web" + str(time.monotonic_ns()))
+        (d / "panel.ui").write_text(LABEL_UI)
+        proc = subprocess.Popen([str(BUILD / "src" / "wirepanel-web"), "-u", str(d / "panel.ui"),
+                                 "-i", str(d / "in"), "-o", str(d / "out")], cwd=d,
+                                stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
         line = proc.stderr.readline().decode()
         url = re.search(r"(https?://\S+)", line)
         if not url:
             raise RuntimeError("wirepanel-web printed %r" % line)
         threading.Thread(target=proc.stderr.read, daemon=True).start()
-        if browser is None:
-            return
-        try:
-            browser.get(url.group(1))
-        except Exception:  # the "disconnected" alert of the previous page
-            browser.get(url.group(1))
-        deadline = time.monotonic() + TIMEOUT
-        while not [c for c in browser.find_elements(By.TAG_NAME, "canvas") if c.is_displayed()]:
-            if time.monotonic() > deadline:
-                raise RuntimeError("the window did not appear in the page")
-            time.sleep(0.05)
-
-    def start():
-        d = fifo_pair("web" + str(time.monotonic_ns()))
-        (d / "panel.ui").write_text(LABEL_UI)
-        proc = subprocess.Popen([str(web), "-u", str(d / "panel.ui"), "-i", str(d / "in"),
-                                 "-o", str(d / "out")], cwd=d, stdin=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE)
-        show(proc)
+        show_page(browser, url.group(1))
         channel = Channel(proc, d / "in", d / "out")
-        channel.write(b"main:ping\n")
-        channel.wait_for("main:ping ")
-        return channel
+        return channel, lambda: None
+    return start
 
-    def flood():
-        channel = start()
+
+def on_bare_broadwayd(browser):
+    """wirepanel on a broadwayd that serves the browser itself on a port, as
+    wirepanel-web ran it before it had a front."""
+    def start():
+        d = fifo_pair("bare" + str(time.monotonic_ns()))
+        (d / "panel.ui").write_text(LABEL_UI)
+        display, port = free_broadway_display(), free_port()
+        server = subprocess.Popen([shutil.which("broadwayd"), ":%d" % display, "--address",
+                                   "127.0.0.1", "--port", str(port)], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_port(port)
+        env = dict(os.environ, GDK_BACKEND="broadway", BROADWAY_DISPLAY=":%d" % display)
+        proc = subprocess.Popen([str(WIREPANEL), "-u", str(d / "panel.ui"), "-i", str(d / "in"),
+                                 "-o", str(d / "out")], cwd=d, env=env, stdin=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        show_page(browser, "http://127.0.0.1:%d/" % port)
+        channel = Channel(proc, d / "in", d / "out")
+
+        def stop():
+            server.terminate()
+            server.wait(TIMEOUT)
+        return channel, stop
+    return start
+
+
+def broadway_flood(start):
+    def once():
+        channel, stop = start()
         try:
+            channel.write(b"main:ping\n")
+            channel.wait_for("main:ping ")
             data = ("".join("l:set_text %d\n" % i for i in range(COMMANDS)) + "main:ping\n")
             return timed_flood(channel, data.encode(), "main:ping ")
         finally:
             finish_panel(channel)
+            stop()
+    return once
 
-    def pings():
-        channel = start()
+
+def broadway_pings(start):
+    def once():
+        channel, stop = start()
         try:
+            channel.write(b"main:ping\n")
+            channel.wait_for("main:ping ")
             return round_trips(channel, "main:ping ")
         finally:
             finish_panel(channel)
+            stop()
+    return once
 
+
+def broadway_rows():
+    """Command throughput and ping round trip of wirepanel under Broadway
+    through the front of wirepanel-web, beside a bare broadwayd serving the
+    same page itself, rounds taken in turn; a headless browser shows the
+    page as a person's would."""
+    if not (BUILD / "src" / "wirepanel-web").exists() or not shutil.which("broadwayd"):
+        return [("Broadway", "-", "no wirepanel-web or broadwayd", "-", "-", "NO")]
+    browser = headless_browser()
     try:
-        rate = COMMANDS / best_of(flood)
-        median, p99 = best_of(pings, 3)
+        front, bare = on_front(browser), on_bare_broadwayd(browser)
+        flood, bare_flood = best_of_alternating(broadway_flood(front), broadway_flood(bare),
+                                                ROUNDS + 2)
+        # Each side's best median and best p99 over rounds taken in turn: a
+        # p99 is one stall of a busy machine away from any round's median.
+        rounds = [(broadway_pings(front)(), broadway_pings(bare)()) for _ in range(ROUNDS)]
+        pings = [min(r[0][i] for r in rounds) for i in (0, 1)]
+        bare_pings = [min(r[1][i] for r in rounds) for i in (0, 1)]
     finally:
         if browser is not None:
             browser.quit()
+    rate, bare_rate = COMMANDS / flood, COMMANDS / bare_flood
     page = "" if browser else ", no page"
-    return [("command throughput, Broadway%s" % page, "%.0f cmd/s" % rate,
-             "%.0f cmd/s X11" % x11_rate, "%.0f %%" % (100 * rate / x11_rate), "-", "-"),
-            ("round trip, Broadway%s" % page, "%.0f us (p99 %.0f us)" % (median * 1e6, p99 * 1e6),
-             "%.0f us X11" % (x11_median * 1e6), "%.2fx" % (median / x11_median), "-", "-")]
+    return [("command throughput, Broadway front%s" % page, "%.0f cmd/s" % rate,
+             "%.0f cmd/s bare broadwayd" % bare_rate, "%.0f %%" % (100 * rate / bare_rate),
+             ">= 90 %", "yes" if rate >= 0.9 * bare_rate else "NO"),
+            ("round trip, Broadway front%s" % page,
+             "%.0f us (p99 %.0f us)" % (pings[0] * 1e6, pings[1] * 1e6),
+             "%.0f us (p99 %.0f us) bare broadwayd" % (bare_pings[0] * 1e6, bare_pings[1] * 1e6),
+             "p99 %.2fx" % (pings[1] / bare_pings[1]), "p99 <= 1.2x",
+             "yes" if pings[1] <= 1.2 * bare_pings[1] else "NO")]
 
 
 # The peer's answer to a ping: a label, and one line back for "l:ping", with
@@ -578,7 +664,7 @@ def main():
     saving, size = save_time()
     row("save of 1000 widgets", "%.1f" % saving, "ms", "%d bytes written" % size, "-", "< 50 ms",
         saving < 50)
-    rows.extend(broadway_rows(rate, median))
+    rows.extend(broadway_rows())
     ingest = drawing_ingest()
     row("drawing ingest", "%.0f" % ingest, "op/s", "%.0f cmd/s commands" % rate,
         "%.0f %%" % (100 * ingest / rate), ">= 50 %", ingest >= 0.5 * rate)

@@ -10,10 +10,12 @@ meson
 ninja-build
 libgtk-3-dev
 libxml2-dev
+libsoup-3.0-dev
 libgtest-dev
 python3-pytest
 python3-xlib
 xvfb
+util-linux
 xauth
 weston
 libweston-10-dev

@@ -1,6 +1,7 @@
 // wirepanel: a GUI server for scripts. Loads a UI description, shows its
 // window "main", carries out commands read line by line and reports what
 // the user does, one line per interaction.
+#include "startup/option_letters.h"
 #include "startup/startup.h"
 
 #include <csignal>
@@ -28,8 +29,7 @@ options parse_options(int argc, char **argv)
     options opt;
     opterr = 0;
     int c;
-    // "+": stop at the first argument that is not an option.
-    while ((c = getopt(argc, argv, "+bGhe:i:l:o:O:u:V")) != -1) {
+    while ((c = getopt(argc, argv, wirepanel_option_letters)) != -1) {
         switch (c) {
         case 'b': opt.background = true; break;
         case 'G': print_versions();
