@@ -5,7 +5,7 @@ person's action or "force" writes."""
 import pytest
 
 from conftest import window_ui, xdotool
-from test_feedback_person import click, own_window, read_until, visible_windows, wait_until
+from test_feedback_person import click, own_window, visible_windows, wait_until
 
 
 def prop(name, value):
@@ -153,3 +153,89 @@ def test_refused_commands_change_nothing(start, widget, line, cls, reason):
         p.wait_for_reasons(1)
         lines = p.all_errors()
         assert lines[lines.index(complaint) + 1] == reason
+
+
+# What a person does to each class, and the lines it writes. X events and
+# commands reach the program on different roads, so the lines are waited
+# for, not fenced by a ping.
+
+def pick_next_item(p, wid):
+    before = visible_windows(p)
+    click(wid, 10, 10)
+    wait_until(lambda: visible_windows(p) - before, "the list to open")
+    xdotool("key", "Down", "Return")
+
+
+def type_text(text):
+    def typing(p, wid):
+        click(wid, 10, 10)
+        xdotool("type", "--delay", "30", text)
+    return typing
+
+
+def type_then_escape(p, wid):
+    click(wid, 10, 10)
+    xdotool("type", "--delay", "30", "ab")
+    xdotool("key", "Escape")
+
+
+def click_at(x, y):
+    return lambda p, wid: click(wid, x, y)
+
+
+def scroll(button):
+    return lambda p, wid: xdotool("mousemove", "--window", wid, 10, 10, "click", button)
+
+
+def keys_after_focus(name, *keys):
+    def pressing(p, wid):
+        # The focus is given by command: a click would move the slider.
+        p.send(name + ":grab_focus")
+        p.ping()
+        xdotool("windowfocus", "--sync", wid)
+        xdotool("key", *keys)
+    return pressing
+
+
+def open_menu_and_click(item_y):
+    def clicking(p, wid):
+        before = visible_windows(p)
+        click(wid, 10, 5)
+        assert p.read_line() == "top:active Top"
+        wait_until(lambda: visible_windows(p) - before, "the menu")
+        click((visible_windows(p) - before).pop(), 20, item_y)
+    return clicking
+
+
+PERSON = [
+    ("combo-pick-from-the-list", COMBO, ["cb:set_active 0"], pick_next_item, ["cb:active 1 pear"]),
+    ("combo-scroll", COMBO, ["cb:set_active 0"], scroll(5), ["cb:active 1 pear"]),
+    ("combo-entry-typing", ENTRY_COMBO, [], type_text("pl"),
+     ["cbe:active -1 p", "cbe:active -1 pl"]),
+    ("search-entry-typing", SEARCH_ENTRY, [], type_text("ab"),
+     ["se:text a", "se:text ab", "se:search ab"]),
+    ("search-entry-escape", SEARCH_ENTRY, [], type_then_escape,
+     ["se:text a", "se:text ab", "se:stop_search "]),
+    ("search-bar-escape", SEARCH_BAR, ["sbar:set_search_mode 1"], type_then_escape,
+     ["sbar_entry:text a", "sbar_entry:text ab", "sbar_entry:text ", "sbar:0 "]),
+    ("tool-button", TOOLBAR, [], click_at(10, 10), ["tb:clicked "]),
+    ("menu-button", MENU_BUTTON, [], click_at(10, 10), ["mb:1 "]),
+    ("model-button", MODEL_BUTTON, [], click_at(10, 10), ["modb:clicked "]),
+    ("link-button", LINK_BUTTON, [], click_at(10, 10), ["lb:clicked "]),
+    ("check-menu-item", MENU_ITEMS, [], open_menu_and_click(10),
+     ["cmi:1 ", "cmi:active Check"]),
+    ("scale-button-scroll", SCALE_BUTTON, ["scb:set_value 5"], scroll(4), ["scb:value 6.000000"]),
+    ("hscale-keys", HSCALE, [], keys_after_focus("hs", "Right"), ["hs:value 1.000000"]),
+]
+
+
+@pytest.mark.x11
+@pytest.mark.parametrize("widget, commands, act, lines", [c[1:] for c in PERSON],
+                         ids=[c[0] for c in PERSON])
+def test_a_persons_action_writes_its_line(start, widget, commands, act, lines):
+    p = start(widget)
+    p.send(*commands)
+    p.ping()
+    act(p, own_window(p))
+    assert [p.read_line() for _ in lines] == lines
+    assert p.ping() == []
