@@ -95,6 +95,21 @@ void wire_check_menu_item(GObject *item, info *wiring)
 
 // Actions.
 
+// A combo box with an entry copies the chosen row's text into the entry;
+// the toolkit would only complain about a row without text and leave the
+// entry as it was.
+bool entry_can_show(GtkComboBox *box, GtkTreeModel *model, int position)
+{
+    int column = gtk_combo_box_get_entry_text_column(box);
+    GtkTreeIter iter;
+    if (!gtk_combo_box_get_has_entry(box) || column < 0 ||
+        !gtk_tree_model_iter_nth_child(model, &iter, nullptr, position))
+        return true;
+    g_autofree gchar *text = nullptr;
+    gtk_tree_model_get(model, &iter, column, &text, -1);
+    return text != nullptr;
+}
+
 bool choose_position(command_data *cmd)
 {
     int position;
@@ -105,6 +120,8 @@ bool choose_position(command_data *cmd)
     // The toolkit would take a position past the end as no choice, silently.
     if (position < -1 || position >= items)
         return refuse_because("there is no item %d of %d", position, items);
+    if (position >= 0 && !entry_can_show(GTK_COMBO_BOX(cmd->obj), model, position))
+        return refuse_because("item %d has no text for the entry", position);
     gtk_combo_box_set_active(GTK_COMBO_BOX(cmd->obj), position);
     return true;
 }

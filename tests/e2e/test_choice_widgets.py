@@ -28,6 +28,9 @@ FRUITS = ('<object class="GtkListStore" id="fruits"><columns><column type="gint"
           '<row><col id="0">30</col><col id="1">plum</col></row></data></object>')
 NUMBERS = ('<object class="GtkListStore" id="numbers"><columns><column type="gint"/></columns>'
            '<data><row><col id="0">1</col></row><row><col id="0">2</col></row></data></object>')
+GAPS = ('<object class="GtkListStore" id="gaps"><columns><column type="gint"/>'
+        '<column type="gchararray"/></columns><data><row><col id="0">1</col><col id="1">one</col>'
+        '</row><row><col id="0">2</col></row></data></object>')
 ADJUSTMENT = ('<object class="GtkAdjustment" id="adj">' + prop("upper", 10) +
               prop("step-increment", 1) + prop("page-increment", 1) + '</object>')
 TEXT_CELL = ('<child><object class="GtkCellRendererText"/><attributes>'
@@ -64,7 +67,9 @@ VOLUME_BUTTON = obj("GtkVolumeButton", "vb")
 HSCALE = obj("GtkHScale", "hs", prop("adjustment", "adj") + prop("width-request", 100))
 VSCALE = obj("GtkVScale", "vs", prop("adjustment", "adj") + prop("height-request", 60))
 
-EXTRA = FRUITS + NUMBERS + ADJUSTMENT + POPOVER
+GAPS_COMBO = obj("GtkComboBox", "cbg", prop("model", "gaps") + prop("has-entry", 1) +
+                 prop("entry-text-column", 1))
+EXTRA = FRUITS + NUMBERS + GAPS + ADJUSTMENT + POPOVER
 
 
 def ui(widget):
@@ -132,6 +137,7 @@ def test_commands_and_the_lines_they_write(start, widget, commands, lines):
 REFUSED = [
     (COMBO, "cb:set_active 3", "GtkComboBox", "  there is no item 3 of 3"),
     (COMBO, "cb:set_active -2", "GtkComboBox", "  there is no item -2 of 3"),
+    (GAPS_COMBO, "cbg:set_active 1", "GtkComboBox", "  item 1 has no text for the entry"),
     (SEARCH_BAR, "sbar:set_search_mode 2", "GtkSearchBar", "  usage: set_search_mode 0|1"),
     (TOOLBAR, "ttb:set_active x", "GtkToggleToolButton", "  usage: set_active 0|1"),
     (MENU_ITEMS, "cmi:set_label x", "GtkCheckMenuItem", None),
