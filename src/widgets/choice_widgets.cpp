@@ -120,6 +120,10 @@ bool choose_position(command_data *cmd)
     // The toolkit would take a position past the end as no choice, silently.
     if (position < -1 || position >= items)
         return refuse_because("there is no item %d of %d", position, items);
+    // Without a model there is no choice to clear, and the toolkit would
+    // complain about the missing model.
+    if (model == nullptr)
+        return true;
     if (position >= 0 && !entry_can_show(GTK_COMBO_BOX(cmd->obj), model, position))
         return refuse_because("item %d has no text for the entry", position);
     gtk_combo_box_set_active(GTK_COMBO_BOX(cmd->obj), position);

@@ -95,6 +95,8 @@ COMMANDS = [
     ("combo-entry-reports-its-text", ENTRY_COMBO, ["cbe:set_active 0", "cbe:set_active -1"],
      ["cbe:active 0 apple", "cbe:active -1 apple"]),
     ("combo-without-text-column", NUMBER_COMBO, ["cbn:set_active 1"], ["cbn:active 1 "]),
+    ("combo-without-model", obj("GtkComboBox", "cb0"), ["cb0:set_active -1", "cb0:force"],
+     ["cb0:active -1 "]),
     ("search-entry-as-entry", SEARCH_ENTRY, ["se:set_text ab", "se:set_placeholder_text x",
                                              "se:force"], ["se:text ab", "se:text ab"]),
     ("search-bar-mode", SEARCH_BAR, ["sbar:set_search_mode 1", "sbar:force",
@@ -137,6 +139,7 @@ def test_commands_and_the_lines_they_write(start, widget, commands, lines):
 REFUSED = [
     (COMBO, "cb:set_active 3", "GtkComboBox", "  there is no item 3 of 3"),
     (COMBO, "cb:set_active -2", "GtkComboBox", "  there is no item -2 of 3"),
+    (obj("GtkComboBox", "cb0"), "cb0:set_active 0", "GtkComboBox", "  there is no item 0 of 0"),
     (GAPS_COMBO, "cbg:set_active 1", "GtkComboBox", "  item 1 has no text for the entry"),
     (SEARCH_BAR, "sbar:set_search_mode 2", "GtkSearchBar", "  usage: set_search_mode 0|1"),
     (TOOLBAR, "ttb:set_active x", "GtkToggleToolButton", "  usage: set_active 0|1"),
