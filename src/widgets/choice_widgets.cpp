@@ -224,6 +224,8 @@ bool set_level_range(command_data *cmd)
     double min, max;
     if (!scan_finite(cmd->data, "%lf %lf %c", &min, &max) || min > max)
         return false;
+    if (min < 0)
+        return refuse_because("a level bar's bounds are 0 or above");
     GtkLevelBar *bar = GTK_LEVEL_BAR(cmd->obj);
     if (min > gtk_level_bar_get_max_value(bar)) {
         gtk_level_bar_set_max_value(bar, max);

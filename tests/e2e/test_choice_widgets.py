@@ -145,6 +145,7 @@ REFUSED = [
     (TOOLBAR, "ttb:set_active x", "GtkToggleToolButton", "  usage: set_active 0|1"),
     (MENU_ITEMS, "cmi:set_label x", "GtkCheckMenuItem", None),
     (LEVEL_BAR, "lvl:set_range 5 1", "GtkLevelBar", "  usage: set_range MIN MAX"),
+    (LEVEL_BAR, "lvl:set_range -1 10", "GtkLevelBar", "  a level bar's bounds are 0 or above"),
     (LEVEL_BAR, "lvl:force", "GtkLevelBar", "  GtkLevelBar has no activation to force"),
     (SCALE_BUTTON, "scb:set_value nan", "GtkScaleButton", "  usage: set_value NUMBER"),
 ]
