@@ -50,8 +50,28 @@ void send_choice(GtkComboBox *box, feedback_link *ar)
     send_feedback(ar->out, G_OBJECT(box), ar->tag, position, chosen_text(box).c_str());
 }
 
+// A text that the description gives a search entry starts its delayed
+// search before the main loop runs: that search is nobody's action, and is
+// not told, unless the text changes first.
+void forget_startup_search(GObject *entry, gpointer)
+{
+    g_object_set_data(entry, "startup_search", nullptr);
+}
+
+void quiet_startup_search(GObject *entry)
+{
+    if (gtk_entry_get_text(GTK_ENTRY(entry))[0] == '\0')
+        return;
+    g_object_set_data(entry, "startup_search", entry);
+    g_signal_connect(entry, "changed", G_CALLBACK(forget_startup_search), nullptr);
+}
+
 void send_search_text(GtkEntry *entry, feedback_link *ar)
 {
+    if (g_object_get_data(G_OBJECT(entry), "startup_search") != nullptr) {
+        forget_startup_search(G_OBJECT(entry), nullptr);
+        return;
+    }
     send_feedback(ar->out, G_OBJECT(entry), ar->tag, gtk_entry_get_text(entry));
 }
 
@@ -478,7 +498,7 @@ const class_row classes[] = {
     {.type = gtk_combo_box_get_type, .actions = combo_box_actions,
      .links = {{"changed", G_CALLBACK(send_choice), "active"}},
      .force_tag = "active", .force = force_choice, .ask = ask_choice, .save = save_choice},
-    {.type = gtk_search_entry_get_type, .handler = update_entry,
+    {.type = gtk_search_entry_get_type, .handler = update_entry, .prepare = quiet_startup_search,
      .links = {{"changed", G_CALLBACK(send_entry_text), "text"},
                {"search-changed", G_CALLBACK(send_search_text), "search"},
                {"stop-search", G_CALLBACK(send_tag_only), "stop_search"}},

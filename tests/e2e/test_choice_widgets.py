@@ -249,3 +249,28 @@ def test_a_persons_action_writes_its_line(start, widget, commands, act, lines):
     act(p, own_window(p))
     assert [p.read_line() for _ in lines] == lines
     assert p.ping() == []
+
+
+def test_no_line_at_start_up_from_the_descriptions_own_state(panel):
+    """A description that sets texts, choices, states and values writes
+    nothing: lines come only from a person or a command. A search entry's
+    delayed search of its first text comes after the start, and stays quiet."""
+    stated = child(
+        obj("GtkComboBox", "cb", prop("model", "fruits") + prop("active", 1), TEXT_CELL),
+        obj("GtkSearchEntry", "se", prop("text", "find")),
+        obj("GtkSearchBar", "sbar", prop("search-mode-enabled", 1)),
+        obj("GtkToolbar", "tools", "", child(
+            obj("GtkToggleToolButton", "ttb", prop("active", 1)),
+            obj("GtkRadioToolButton", "rtb1"),
+            obj("GtkRadioToolButton", "rtb2", prop("group", "rtb1") + prop("active", 1)))),
+        obj("GtkLevelBar", "lvl", prop("value", 0.5)),
+        obj("GtkScaleButton", "scb", prop("adjustment", "adj") + prop("value", 4)),
+        obj("GtkHScale", "hs", prop("adjustment", "adj")))
+    p = panel(window_ui('<child><object class="GtkBox" id="box"><property name="visible">1'
+                        '</property><property name="orientation">vertical</property>%s'
+                        '</object></child>' % stated, EXTRA))
+    assert p.ping() == []
+    assert p.no_line(0.5)
+    p.send("se:set_text found")
+    assert p.ping() == ["se:text found"]
+    assert p.read_line() == "se:search found"

@@ -30,7 +30,7 @@ UI = ui_text(FILES + '<object class="GtkWindow" id="main"><property name="title"
 @pytest.fixture
 def files(panel):
     p = panel(UI)
-    p.ping()
+    assert p.ping() == []  # sortable columns write nothing until a sort
     return p
 
 
