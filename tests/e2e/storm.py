@@ -69,7 +69,10 @@ CHILDREN = "".join([
            '<property name="entry-text-column">0</property>'),
     widget("GtkSearchEntry", "se"),
     widget("GtkSearchBar", "sbar", "", widget("GtkEntry", "sbe")),
-    widget("GtkToolbar", "tools", "", TOOLS),
+    # A toolbar squeezed into a small window folds its items into an overflow
+    # menu, and the toolkit then warns about their buttons' sizes: the
+    # storm's toolbar keeps its width instead.
+    widget("GtkToolbar", "tools", '<property name="show-arrow">0</property>', TOOLS),
     widget("GtkMenuButton", "mb", '<property name="popover">pop</property>'),
     widget("GtkModelButton", "modb", '<property name="text">model</property>'),
     widget("GtkLinkButton", "lnk", '<property name="label">link</property>'
