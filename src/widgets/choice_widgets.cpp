@@ -7,6 +7,167 @@
 
 namespace {
 
+// What the tables below name, in the order they name it.
+bool choose_position(command_data *cmd);
+bool set_search_mode(command_data *cmd);
+bool set_tool_label(command_data *cmd);
+bool set_tool_icon_name(command_data *cmd);
+bool set_tool_active(command_data *cmd);
+bool set_button_label(command_data *cmd);
+bool set_button_active(command_data *cmd);
+bool set_model_label(command_data *cmd);
+bool set_link_uri(command_data *cmd);
+bool set_item_active(command_data *cmd);
+bool set_level(command_data *cmd);
+bool set_level_range(command_data *cmd);
+bool set_scale_button_value(command_data *cmd);
+void send_choice(GtkComboBox *box, feedback_link *ar);
+void force_choice(GtkWidget *widget, feedback_link *link);
+void ask_choice(GObject *obj, FILE *out);
+void save_choice(GObject *obj, const char *id, FILE *out);
+void quiet_startup_search(GObject *entry);
+void send_search_text(GtkEntry *entry, feedback_link *ar);
+void ask_entry_text(GObject *obj, FILE *out);
+void save_entry_text(GObject *obj, const char *id, FILE *out);
+void send_search_mode(GObject *bar, GParamSpec *, feedback_link *ar);
+void force_search_mode(GtkWidget *widget, feedback_link *link);
+void ask_search_mode(GObject *obj, FILE *out);
+void save_search_mode(GObject *obj, const char *id, FILE *out);
+void force_tool_click(GtkWidget *widget, feedback_link *);
+void save_tool_button(GObject *obj, const char *id, FILE *out);
+void send_tool_state(GtkToggleToolButton *button, feedback_link *ar);
+void ask_tool_state(GObject *obj, FILE *out);
+void save_toggle_tool_button(GObject *obj, const char *id, FILE *out);
+void ask_button_state(GObject *obj, FILE *out);
+void save_button_state(GObject *obj, const char *id, FILE *out);
+void save_model_label(GObject *obj, const char *id, FILE *out);
+void save_link(GObject *obj, const char *id, FILE *out);
+void wire_check_menu_item(GObject *item, info *wiring);
+void ask_item_state(GObject *obj, FILE *out);
+void save_item_state(GObject *obj, const char *id, FILE *out);
+void ask_level(GObject *obj, FILE *out);
+void save_level(GObject *obj, const char *id, FILE *out);
+void send_scale_button_value(GtkScaleButton *button, gdouble, feedback_link *ar);
+void force_scale_button_value(GtkWidget *widget, feedback_link *link);
+void ask_scale_button_value(GObject *obj, FILE *out);
+void save_scale_button_value(GObject *obj, const char *id, FILE *out);
+void ask_scale_value(GObject *obj, FILE *out);
+void save_scale_value(GObject *obj, const char *id, FILE *out);
+
+// Each class's actions, in the order they are tried.
+constexpr action_row combo_box_actions[] = {
+    {.action = "set_active", .run = choose_position, .form = "POSITION (-1 for none)"},
+};
+
+constexpr action_row search_bar_actions[] = {
+    {.action = "set_search_mode", .run = set_search_mode, .form = "0|1"},
+};
+
+constexpr action_row tool_button_actions[] = {
+    {.action = "set_label", .run = set_tool_label, .form = "TEXT"},
+    {.action = "set_icon_name", .run = set_tool_icon_name, .form = "ICON-NAME"},
+};
+
+constexpr action_row toggle_tool_button_actions[] = {
+    {.action = "set_label", .run = set_tool_label, .form = "TEXT"},
+    {.action = "set_icon_name", .run = set_tool_icon_name, .form = "ICON-NAME"},
+    {.action = "set_active", .run = set_tool_active, .form = "0|1"},
+};
+
+constexpr action_row menu_button_actions[] = {
+    {.action = "set_label", .run = set_button_label, .form = "TEXT"},
+    {.action = "set_active", .run = set_button_active, .form = "0|1"},
+};
+
+constexpr action_row model_button_actions[] = {
+    {.action = "set_label", .run = set_model_label, .form = "TEXT"},
+};
+
+constexpr action_row link_button_actions[] = {
+    {.action = "set_label", .run = set_button_label, .form = "TEXT"},
+    {.action = "set_uri", .run = set_link_uri, .form = "URI"},
+};
+
+constexpr action_row check_menu_item_actions[] = {
+    {.action = "set_active", .run = set_item_active, .form = "0|1"},
+};
+
+constexpr action_row level_bar_actions[] = {
+    {.action = "set_value", .run = set_level, .form = "NUMBER"},
+    {.action = "set_range", .run = set_level_range, .form = "MIN MAX"},
+};
+
+constexpr action_row scale_button_actions[] = {
+    {.action = "set_value", .run = set_scale_button_value, .form = "NUMBER"},
+};
+
+// The deprecated classes that real interface files still use.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+GType hscale_type() { return gtk_hscale_get_type(); }
+GType vscale_type() { return gtk_vscale_get_type(); }
+GType image_menu_item_type() { return gtk_image_menu_item_get_type(); }
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+const class_row classes[] = {
+    {.type = gtk_combo_box_get_type, .actions = combo_box_actions,
+     .links = {{"changed", G_CALLBACK(send_choice), "active"}},
+     .force_tag = "active", .force = force_choice, .ask = ask_choice, .save = save_choice},
+    {.type = gtk_search_entry_get_type, .handler = update_entry, .prepare = quiet_startup_search,
+     .links = {{"changed", G_CALLBACK(send_entry_text), "text"},
+               {"search-changed", G_CALLBACK(send_search_text), "search"},
+               {"stop-search", G_CALLBACK(send_tag_only), "stop_search"}},
+     .ask = ask_entry_text, .save = save_entry_text},
+    {.type = gtk_search_bar_get_type, .actions = search_bar_actions,
+     .links = {{"notify::search-mode-enabled", G_CALLBACK(send_search_mode), ""}},
+     .force = force_search_mode, .ask = ask_search_mode, .save = save_search_mode},
+    {.type = gtk_tool_button_get_type, .actions = tool_button_actions,
+     .links = {{"clicked", G_CALLBACK(send_tag_only), "clicked"}},
+     .force = force_tool_click, .save = save_tool_button},
+    {.type = gtk_toggle_tool_button_get_type, .actions = toggle_tool_button_actions,
+     .links = {{"toggled", G_CALLBACK(send_tool_state), ""}},
+     .force = force_tool_click, .ask = ask_tool_state, .save = save_toggle_tool_button},
+    {.type = gtk_radio_tool_button_get_type, .actions = toggle_tool_button_actions,
+     .links = {{"toggled", G_CALLBACK(send_tool_state), ""}},
+     .force = force_tool_click, .ask = ask_tool_state, .save = save_toggle_tool_button},
+    {.type = gtk_menu_tool_button_get_type, .actions = tool_button_actions,
+     .links = {{"clicked", G_CALLBACK(send_tag_only), "clicked"}},
+     .force = force_tool_click, .save = save_tool_button},
+    {.type = gtk_menu_button_get_type, .actions = menu_button_actions,
+     .links = {{"toggled", G_CALLBACK(send_toggle_state), ""}},
+     .ask = ask_button_state, .save = save_button_state},
+    {.type = gtk_model_button_get_type, .actions = model_button_actions,
+     .links = {{"clicked", G_CALLBACK(send_tag_only), "clicked"}}, .save = save_model_label},
+    {.type = gtk_link_button_get_type, .actions = link_button_actions,
+     .links = {{"clicked", G_CALLBACK(send_tag_only), "clicked"}}, .save = save_link},
+    {.type = gtk_check_menu_item_get_type, .actions = check_menu_item_actions,
+     .wire = wire_check_menu_item, .ask = ask_item_state, .save = save_item_state},
+    {.type = gtk_radio_menu_item_get_type, .actions = check_menu_item_actions,
+     .wire = wire_check_menu_item, .ask = ask_item_state, .save = save_item_state},
+    {.type = image_menu_item_type},  // as a menu item: the actions of every widget
+    {.type = gtk_level_bar_get_type, .actions = level_bar_actions, .ask = ask_level,
+     .save = save_level},
+    {.type = gtk_scale_button_get_type, .actions = scale_button_actions,
+     .links = {{"value-changed", G_CALLBACK(send_scale_button_value), "value"}},
+     .force_tag = "value", .force = force_scale_button_value, .ask = ask_scale_button_value,
+     .save = save_scale_button_value},
+    {.type = gtk_volume_button_get_type, .actions = scale_button_actions,
+     .links = {{"value-changed", G_CALLBACK(send_scale_button_value), "value"}},
+     .force_tag = "value", .force = force_scale_button_value, .ask = ask_scale_button_value,
+     .save = save_scale_button_value},
+    {.type = hscale_type, .handler = update_scale,
+     .links = {{"value-changed", G_CALLBACK(send_range_value), "value"}},
+     .ask = ask_scale_value, .save = save_scale_value},
+    {.type = vscale_type, .handler = update_scale,
+     .links = {{"value-changed", G_CALLBACK(send_range_value), "value"}},
+     .ask = ask_scale_value, .save = save_scale_value},
+};
+
+}  // namespace
+
+const std::span<const class_row> palette_choice_classes = classes;
+
+namespace {
+
 // Feedback callbacks.
 
 // The text a choice shows: the entry's, or the chosen row's in the model's
@@ -266,53 +427,6 @@ bool set_scale_button_value(command_data *cmd)
     return true;
 }
 
-// Each class's actions, in the order they are tried.
-constexpr action_row combo_box_actions[] = {
-    {.action = "set_active", .run = choose_position, .form = "POSITION (-1 for none)"},
-};
-
-constexpr action_row search_bar_actions[] = {
-    {.action = "set_search_mode", .run = set_search_mode, .form = "0|1"},
-};
-
-constexpr action_row tool_button_actions[] = {
-    {.action = "set_label", .run = set_tool_label, .form = "TEXT"},
-    {.action = "set_icon_name", .run = set_tool_icon_name, .form = "ICON-NAME"},
-};
-
-constexpr action_row toggle_tool_button_actions[] = {
-    {.action = "set_label", .run = set_tool_label, .form = "TEXT"},
-    {.action = "set_icon_name", .run = set_tool_icon_name, .form = "ICON-NAME"},
-    {.action = "set_active", .run = set_tool_active, .form = "0|1"},
-};
-
-constexpr action_row menu_button_actions[] = {
-    {.action = "set_label", .run = set_button_label, .form = "TEXT"},
-    {.action = "set_active", .run = set_button_active, .form = "0|1"},
-};
-
-constexpr action_row model_button_actions[] = {
-    {.action = "set_label", .run = set_model_label, .form = "TEXT"},
-};
-
-constexpr action_row link_button_actions[] = {
-    {.action = "set_label", .run = set_button_label, .form = "TEXT"},
-    {.action = "set_uri", .run = set_link_uri, .form = "URI"},
-};
-
-constexpr action_row check_menu_item_actions[] = {
-    {.action = "set_active", .run = set_item_active, .form = "0|1"},
-};
-
-constexpr action_row level_bar_actions[] = {
-    {.action = "set_value", .run = set_level, .form = "NUMBER"},
-    {.action = "set_range", .run = set_level_range, .form = "MIN MAX"},
-};
-
-constexpr action_row scale_button_actions[] = {
-    {.action = "set_value", .run = set_scale_button_value, .form = "NUMBER"},
-};
-
 // What "force" writes where a person's operation has no activation signal.
 
 void force_choice(GtkWidget *widget, feedback_link *link)
@@ -487,67 +601,4 @@ void save_scale_value(GObject *obj, const char *id, FILE *out)
     write_number_command(out, id, "set_value", gtk_range_get_value(GTK_RANGE(obj)));
 }
 
-// The deprecated classes that real interface files still use.
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-GType hscale_type() { return gtk_hscale_get_type(); }
-GType vscale_type() { return gtk_vscale_get_type(); }
-GType image_menu_item_type() { return gtk_image_menu_item_get_type(); }
-G_GNUC_END_IGNORE_DEPRECATIONS
-
-const class_row classes[] = {
-    {.type = gtk_combo_box_get_type, .actions = combo_box_actions,
-     .links = {{"changed", G_CALLBACK(send_choice), "active"}},
-     .force_tag = "active", .force = force_choice, .ask = ask_choice, .save = save_choice},
-    {.type = gtk_search_entry_get_type, .handler = update_entry, .prepare = quiet_startup_search,
-     .links = {{"changed", G_CALLBACK(send_entry_text), "text"},
-               {"search-changed", G_CALLBACK(send_search_text), "search"},
-               {"stop-search", G_CALLBACK(send_tag_only), "stop_search"}},
-     .ask = ask_entry_text, .save = save_entry_text},
-    {.type = gtk_search_bar_get_type, .actions = search_bar_actions,
-     .links = {{"notify::search-mode-enabled", G_CALLBACK(send_search_mode), ""}},
-     .force = force_search_mode, .ask = ask_search_mode, .save = save_search_mode},
-    {.type = gtk_tool_button_get_type, .actions = tool_button_actions,
-     .links = {{"clicked", G_CALLBACK(send_tag_only), "clicked"}},
-     .force = force_tool_click, .save = save_tool_button},
-    {.type = gtk_toggle_tool_button_get_type, .actions = toggle_tool_button_actions,
-     .links = {{"toggled", G_CALLBACK(send_tool_state), ""}},
-     .force = force_tool_click, .ask = ask_tool_state, .save = save_toggle_tool_button},
-    {.type = gtk_radio_tool_button_get_type, .actions = toggle_tool_button_actions,
-     .links = {{"toggled", G_CALLBACK(send_tool_state), ""}},
-     .force = force_tool_click, .ask = ask_tool_state, .save = save_toggle_tool_button},
-    {.type = gtk_menu_tool_button_get_type, .actions = tool_button_actions,
-     .links = {{"clicked", G_CALLBACK(send_tag_only), "clicked"}},
-     .force = force_tool_click, .save = save_tool_button},
-    {.type = gtk_menu_button_get_type, .actions = menu_button_actions,
-     .links = {{"toggled", G_CALLBACK(send_toggle_state), ""}},
-     .ask = ask_button_state, .save = save_button_state},
-    {.type = gtk_model_button_get_type, .actions = model_button_actions,
-     .links = {{"clicked", G_CALLBACK(send_tag_only), "clicked"}}, .save = save_model_label},
-    {.type = gtk_link_button_get_type, .actions = link_button_actions,
-     .links = {{"clicked", G_CALLBACK(send_tag_only), "clicked"}}, .save = save_link},
-    {.type = gtk_check_menu_item_get_type, .actions = check_menu_item_actions,
-     .wire = wire_check_menu_item, .ask = ask_item_state, .save = save_item_state},
-    {.type = gtk_radio_menu_item_get_type, .actions = check_menu_item_actions,
-     .wire = wire_check_menu_item, .ask = ask_item_state, .save = save_item_state},
-    {.type = image_menu_item_type, .handler = update_menu_item},
-    {.type = gtk_level_bar_get_type, .actions = level_bar_actions, .ask = ask_level,
-     .save = save_level},
-    {.type = gtk_scale_button_get_type, .actions = scale_button_actions,
-     .links = {{"value-changed", G_CALLBACK(send_scale_button_value), "value"}},
-     .force_tag = "value", .force = force_scale_button_value, .ask = ask_scale_button_value,
-     .save = save_scale_button_value},
-    {.type = gtk_volume_button_get_type, .actions = scale_button_actions,
-     .links = {{"value-changed", G_CALLBACK(send_scale_button_value), "value"}},
-     .force_tag = "value", .force = force_scale_button_value, .ask = ask_scale_button_value,
-     .save = save_scale_button_value},
-    {.type = hscale_type, .handler = update_scale,
-     .links = {{"value-changed", G_CALLBACK(send_range_value), "value"}},
-     .ask = ask_scale_value, .save = save_scale_value},
-    {.type = vscale_type, .handler = update_scale,
-     .links = {{"value-changed", G_CALLBACK(send_range_value), "value"}},
-     .ask = ask_scale_value, .save = save_scale_value},
-};
-
 }  // namespace
-
-const std::span<const class_row> palette_choice_classes = classes;
