@@ -132,6 +132,7 @@ constexpr action_row object_actions[] = {
 const std::span<const class_row> families[] = {
     palette_choice_classes,
     palette_container_classes,
+    tree_column_classes,
 };
 
 // Class records by exact class, made at first use: a command's class is

@@ -205,7 +205,10 @@ void cell_edited(GtkCellRendererText *renderer, gchar *path_text, gchar *text, c
     // Typed text is read in the user's own numeric locale; a text that does
     // not fit leaves the cell as it was, and the line below shows that.
     set_cell_from_text(cells->model, &iter, path_text, column, text);
-    send_tree_cell(vsend_feedback, path_text, &iter, column, *cells);
+    // The row as it stands now: in a sorted store the edit may have moved it.
+    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(cells->model, &iter);
+    g_autofree gchar *now = gtk_tree_path_to_string(path);
+    send_tree_cell(vsend_feedback, now, &iter, column, *cells);
 }
 
 void cell_toggled(GtkCellRendererToggle *renderer, gchar *path_text, cell_link *cells)
@@ -248,6 +251,7 @@ void wire_tree_view_column(GObject *obj, info *wiring)
     GtkWidget *view = gtk_tree_view_column_get_tree_view(column);
     GtkTreeModel *model = view ? gtk_tree_view_get_model(GTK_TREE_VIEW(view)) : nullptr;
     connect_tagged(column, "clicked", G_CALLBACK(send_tag_only), "clicked", wiring->out);
+    watch_sorting(view, model, wiring->out);
     for (int i = 1; i <= n; ++i) {
         GtkCellRenderer *renderer =
             tree_view_column_get_renderer_column(wiring->builder, wiring->txt, column, i);

@@ -78,6 +78,7 @@ bool remove_row(tree_command &c);
 bool clear_store(tree_command &c);
 bool block_selection(tree_command &c);
 bool save_model(tree_command &c);
+bool sort_by_column(tree_command &c);
 
 // Tried top to bottom; the first row whose action and condition hold runs.
 constexpr tree_action tree_actions[] = {
@@ -99,6 +100,7 @@ constexpr tree_action tree_actions[] = {
     {.action = "clear",      .when = no_first,        .then = clear_store,         .form = ""},
     {.action = "block",      .when = has_first,       .then = block_selection,     .form = "0|1"},
     {.action = "save",       .when = has_first,       .then = save_model,          .form = "FILE"},
+    {.action = "sort",       .when = has_first,       .then = sort_by_column,      .form = "COLUMN ascending|descending"},
 };
 
 bool has_first(const tree_command &c) { return c.words.first.has_value(); }
@@ -233,14 +235,26 @@ bool insert_in_front(tree_command &c)
     return true;
 }
 
+// A sorted store keeps its rows in the sort's order; the toolkit would
+// only complain.
+bool unsorted(const tree_command &c)
+{
+    return !store_is_sorted(c.model) ||
+           refuse_because("the store is sorted: its rows keep the sort's order");
+}
+
 bool move_to_end(tree_command &c)
 {
+    if (!unsorted(c))
+        return false;
     tree_model_move_before(c.model, &c.a, nullptr);
     return true;
 }
 
 bool move_in_front(tree_command &c)
 {
+    if (!unsorted(c))
+        return false;
     tree_model_move_before(c.model, &c.a, &c.b);
     return true;
 }
@@ -258,10 +272,12 @@ bool clear_store(tree_command &c)
     return true;
 }
 
-// The selection carries the handlers that send selection feedback.
+// The selection carries the handlers that send selection feedback, the
+// store the one that tells of a new order.
 bool block_selection(tree_command &c)
 {
-    return set_handlers_blocked(c.cmd, G_OBJECT(c.selection));
+    return set_handlers_blocked(c.cmd, G_OBJECT(c.selection)) &&
+           set_handlers_blocked(c.cmd, G_OBJECT(c.model));
 }
 
 bool save_model(tree_command &c)
@@ -274,6 +290,11 @@ bool save_model(tree_command &c)
     if (!commit_saved_file(file))
         return refuse_unwritten(file);
     return true;
+}
+
+bool sort_by_column(tree_command &c)
+{
+    return !c.words.rest && sort_store(c.model, c.first(), c.second());
 }
 
 constexpr std::string_view separators = " \t\n";

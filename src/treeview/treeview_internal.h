@@ -49,6 +49,14 @@ void tell_unsupported_column(int column, GType type);
 // row of this model (empty, or deeper than one level in a list store).
 bool ensure_tree_row(GtkTreeModel *model, GtkTreePath *path, GtkTreeIter *iter);
 
+// Sorted stores. A sorted store keeps its own order: rows cannot be moved.
+bool store_is_sorted(GtkTreeModel *model);
+// Sorts the store by a column ("0", "1", ...) in an order ("ascending" or
+// "descending"); false when the words do not say that.
+bool sort_store(GtkTreeModel *model, const char *column_word, const char *order_word);
+// Has the view write a line whenever its store's sort column or order changes.
+void watch_sorting(GtkWidget *view, GtkTreeModel *model, FILE *out);
+
 // Row feedback. A line writer has the calling convention of vsend_feedback.
 using line_writer = void (*)(FILE *out, GObject *obj, const char *tag,
                              std::initializer_list<const char *> payload);

@@ -9,3 +9,5 @@ extern const std::span<const class_row> palette_choice_classes;
 // Stacks, revealers, popovers, paned, list and flow boxes, icon views,
 // info and header bars, assistants and the other window classes.
 extern const std::span<const class_row> palette_container_classes;
+// Tree view columns: their titles and sort indicators.
+extern const std::span<const class_row> tree_column_classes;

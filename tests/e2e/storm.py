@@ -18,10 +18,26 @@ STORE_COLUMNS = ('<columns><column type="gchararray"/><column type="gint"/>'
 TEXT_COLUMN = ('<child><object class="GtkTreeViewColumn"><child><object class="GtkCellRendererText"/>'
                '<attributes><attribute name="text">0</attribute></attributes></child></object></child>')
 
+SORT_COLUMN = ('<child><object class="GtkTreeViewColumn" id="col"><property name="title">n</property>'
+               '<property name="sort-column-id">1</property><child><object class="GtkCellRendererText"/>'
+               '<attributes><attribute name="text">1</attribute></attributes></child></object></child>')
+TOOLS = "".join(widget(*args) for args in [
+    ("GtkToolButton", "tb", '<property name="label">tool</property>'),
+    ("GtkToggleToolButton", "ttb", '<property name="label">toggle</property>'),
+    ("GtkRadioToolButton", "rtb", '<property name="label">radio</property>'),
+    ("GtkMenuToolButton", "mtb", '<property name="label">menu</property>'),
+])
+MENU_ITEMS = "".join(widget(*args) for args in [
+    ("GtkMenuItem", "mi", '<property name="label">m</property>'),
+    ("GtkCheckMenuItem", "cmi", '<property name="label">c</property>'),
+    ("GtkRadioMenuItem", "rmi", '<property name="label">r</property>'),
+    ("GtkImageMenuItem", "imi", '<property name="label">i</property>'),
+])
+
 CHILDREN = "".join([
     widget("GtkDrawingArea", "da", '<property name="width-request">60</property>'
            '<property name="height-request">40</property>'),
-    widget("GtkTreeView", "tv", '<property name="model">ls</property>', TEXT_COLUMN),
+    widget("GtkTreeView", "tv", '<property name="model">ls</property>', TEXT_COLUMN + SORT_COLUMN),
     widget("GtkTreeView", "tt", '<property name="model">ts</property>', TEXT_COLUMN),
     widget("GtkComboBoxText", "cbt"),
     widget("GtkLabel", "lbl", '<property name="label">label</property>'),
@@ -32,7 +48,7 @@ CHILDREN = "".join([
     widget("GtkFrame", "frm", "", widget("GtkLabel", "frl")),
     widget("GtkScrolledWindow", "scw", "", widget("GtkLabel", "scl")),
     widget("GtkButton", "btn", '<property name="label">button</property>'),
-    widget("GtkMenuBar", "bar", "", widget("GtkMenuItem", "mi", '<property name="label">m</property>')),
+    widget("GtkMenuBar", "bar", "", MENU_ITEMS),
     widget("GtkFileChooserButton", "fcb"),
     widget("GtkColorButton", "cb"),
     widget("GtkFontButton", "fb"),
@@ -48,6 +64,24 @@ CHILDREN = "".join([
     widget("GtkStatusbar", "sb"),
     widget("GtkCalendar", "cal"),
     widget("GtkSocket", "sock"),
+    widget("GtkComboBox", "cbx", '<property name="model">ls</property>'),
+    widget("GtkComboBox", "cbxe", '<property name="model">ls</property><property name="has-entry">1</property>'
+           '<property name="entry-text-column">0</property>'),
+    widget("GtkSearchEntry", "se"),
+    widget("GtkSearchBar", "sbar", "", widget("GtkEntry", "sbe")),
+    # A toolbar squeezed into a small window folds its items into an overflow
+    # menu, and the toolkit then warns about their buttons' sizes: the
+    # storm's toolbar keeps its width instead.
+    widget("GtkToolbar", "tools", '<property name="show-arrow">0</property>', TOOLS),
+    widget("GtkMenuButton", "mb", '<property name="popover">pop</property>'),
+    widget("GtkModelButton", "modb", '<property name="text">model</property>'),
+    widget("GtkLinkButton", "lnk", '<property name="label">link</property>'
+           '<property name="uri">wirepanel-storm-nothing:</property>'),
+    widget("GtkLevelBar", "lvl"),
+    widget("GtkScaleButton", "scb", '<property name="adjustment">adj3</property>'),
+    widget("GtkVolumeButton", "vb"),
+    widget("GtkHScale", "hs", '<property name="adjustment">adj4</property>'),
+    widget("GtkVScale", "vs", '<property name="adjustment">adj4</property>'),
 ])
 
 UI = ('<?xml version="1.0"?><interface>'
@@ -57,6 +91,12 @@ UI = ('<?xml version="1.0"?><interface>'
       '<property name="step-increment">1</property></object>'
       '<object class="GtkAdjustment" id="adj2"><property name="upper">100</property>'
       '<property name="step-increment">1</property></object>'
+      '<object class="GtkAdjustment" id="adj3"><property name="upper">10</property>'
+      '<property name="step-increment">1</property></object>'
+      '<object class="GtkAdjustment" id="adj4"><property name="upper">100</property>'
+      '<property name="step-increment">1</property></object>'
+      '<object class="GtkPopover" id="pop"><child><object class="GtkLabel" id="popl">'
+      '<property name="visible">1</property><property name="label">in</property></object></child></object>'
       '<object class="GtkWindow" id="main"><property name="title">wirepanel-test</property>'
       '<child><object class="GtkBox" id="box"><property name="visible">1</property>'
       '<property name="orientation">vertical</property>' + CHILDREN + '</object></child></object>'
@@ -82,7 +122,7 @@ VALID = {
     "tv": ["set 0 0 text", "set 1 1 42", "set 2 2 3.5", "set 3 3 1", "set 4 4 7", "insert_row 0",
            "insert_row end", "insert_row 1 as_child", "move_row 0 end", "move_row 1 0", "remove_row 0",
            "set_cursor 0", "set_cursor", "scroll 0 0", "expand 0", "expand_all 0", "collapse 0",
-           "clear", "save t.cmd", "block 1", "block 0"],
+           "clear", "save t.cmd", "block 1", "block 0", "sort 1 ascending", "sort 0 descending"],
     "txt": ["set_text some text", "insert_at_cursor more", "place_cursor 3", "place_cursor end",
             "place_cursor_at_line 1", "scroll_to_cursor", "delete", "save x.cmd", "set_text a\\nb"],
     "cbt": ["prepend_text a", "append_text b", "insert_text 1 c", "remove 0", "set_active 0"],
@@ -115,6 +155,26 @@ VALID = {
     "main": ["set_title title", "resize 300 200", "move 10 10", "fullscreen", "unfullscreen"],
     "dlg": ["set_title dialog", "resize 100 100"],
     "ls": ["set 0 0 x"],
+    "col": ["set_title title", "set_sort_indicator 1", "set_sort_order descending"],
+    "cbx": ["set_active 0", "set_active -1", "set_active 2"],
+    "cbxe": ["set_active 0", "set_active -1"],
+    "se": ["set_text search", "set_placeholder_text ph"],
+    "sbar": ["set_search_mode 1", "set_search_mode 0"],
+    "tb": ["set_label tool", "set_icon_name edit-copy"],
+    "ttb": ["set_active 1", "set_active 0", "set_label t", "set_icon_name edit-cut"],
+    "rtb": ["set_active 1", "set_label r"],
+    "mtb": ["set_label m", "set_icon_name edit-paste"],
+    "mb": ["set_active 1", "set_active 0", "set_label menu"],
+    "modb": ["set_label model"],
+    "lnk": ["set_label link", "set_uri wirepanel-storm-nothing:x"],
+    "cmi": ["set_active 1", "set_active 0"],
+    "rmi": ["set_active 1"],
+    "imi": ["set_sensitive 1"],
+    "lvl": ["set_value 0.5", "set_range 0 10"],
+    "scb": ["set_value 3"],
+    "vb": ["set_value 0.5"],
+    "hs": ["set_value 30", "set_range 0 50", "set_fill_level 20"],
+    "vs": ["set_value 3", "set_increments 1 5"],
     "ts": ["set 0 0 x"],
 }
 VALID["tt"] = VALID["tv"] + ["set 0:1 0 child", "set 0:1:2 1 5", "insert_row 0:1 as_child"]
@@ -254,7 +314,9 @@ ALLOWED = re.compile(
     r"(\(wirepanel:\d+\): )?Gtk-WARNING \*\*: [0-9:.]+: drawing failure for widget '\w+': "
     r"(no current point defined|invalid value for a dash setting|invalid matrix \(not invertible\))$|"
     # The machine's own: no system bus for the print backends.
-    r"\*\* \(wirepanel:\d+\): WARNING \*\*: [0-9:.]+: Couldn't connect to D-Bus system bus)")
+    r"\*\* \(wirepanel:\d+\): WARNING \*\*: [0-9:.]+: Couldn't connect to D-Bus system bus|"
+    # Nothing on the machine opens a link button's made-up address.
+    r"(\(wirepanel:\d+\): )?Gtk-WARNING \*\*: [0-9:.]+: Unable to show ')")
 SANITIZER = re.compile(r"(AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:)")
 
 

@@ -8,7 +8,7 @@ from conftest import WIREPANEL, TIMEOUT, window_ui, window_id, without_reasons
 EXTRA = ('<object class="GtkListStore" id="store"><columns><column type="gchararray"/></columns>'
          '</object><object class="GtkAdjustment" id="adj"/>'
          '<object class="GtkAboutDialog" id="about"/>')
-CHILD = '<child><object class="GtkLinkButton" id="link"><property name="visible">True</property>' \
+CHILD = '<child><object class="GtkLockButton" id="lock"><property name="visible">True</property>' \
         '</object></child>'
 
 
@@ -39,8 +39,8 @@ def run_lines(tmp_path, lines):
      "  usage: ping"),
     ("about:set_title x", 'ignoring GtkAboutDialog command "about:set_title x"',
      "  GtkAboutDialog has no action 'set_title'; it knows: block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, snapshot"),
-    ("link:set_label x", 'ignoring GtkLinkButton command "link:set_label x"',
-     "  GtkLinkButton has no action 'set_label'; it knows: block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, snapshot"),
+    ("lock:set_label x", 'ignoring GtkLockButton command "lock:set_label x"',
+     "  GtkLockButton has no action 'set_label'; it knows: block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, snapshot"),
     ("store:ping", 'ignoring GtkListStore command "store:ping"',
      "  GtkListStore has no action 'ping'; it knows: block"),
     ("adj:set_visible 1", 'ignoring GtkAdjustment command "adj:set_visible 1"',
@@ -55,8 +55,8 @@ def run_lines(tmp_path, lines):
      "  usage: load FILE (a command file not being read already)"),
     ("mian:ping", 'ignoring command "mian:ping"',
      "  no object with that id; the nearest is 'main'"),
-    ("lnik:ping", 'ignoring command "lnik:ping"',
-     "  no object with that id; the nearest is 'link'"),
+    ("lcok:ping", 'ignoring command "lcok:ping"',
+     "  no object with that id; the nearest is 'lock'"),
     ("main:resize 10", 'ignoring GtkWindow command "main:resize 10"',
      "  usage: resize WIDTH HEIGHT (each 1 to 16384) or resize"),
     ("main:set_sensitive maybe", 'ignoring GtkWindow command "main:set_sensitive maybe"',

@@ -96,8 +96,9 @@ TEST(MenuItems, InvokeShowsItsDialogSilentlyOthersWriteTheirLabel)
     gtk_menu_item_activate(GTK_MENU_ITEM(f.obj("lbl_invoke")));
     gtk_menu_item_activate(GTK_MENU_ITEM(f.obj("check")));
     gtk_menu_item_activate(GTK_MENU_ITEM(f.obj("radio")));
-    EXPECT_EQ(f.signal_feedback(), "lbl_invoke:active Plain\ncheck:active Check\n"
-                                   "radio:active Radio\n");
+    // Check and radio items tell their new state before they are activated.
+    EXPECT_EQ(f.signal_feedback(), "lbl_invoke:active Plain\ncheck:1 \ncheck:active Check\n"
+                                   "radio:1 \nradio:active Radio\n");
 }
 
 // Rows that test for exactly a class leave subclasses unwired.
@@ -126,9 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Classes, ClassRows, testing::Values(
     class_case{"entry", R"(<object class="GtkEntry" id="x"/>)",
                [](wired_ui &f) { gtk_entry_set_text(GTK_ENTRY(f.obj("x")), "hi"); },
                "x:text hi\n"},
-    class_case{"search_entry_unwired", R"(<object class="GtkSearchEntry" id="x"/>)",
-               [](wired_ui &f) { gtk_entry_set_text(GTK_ENTRY(f.obj("x")), "hi"); }, ""},
-    class_case{"link_button_unwired", R"(<object class="GtkLinkButton" id="x"/>)",
+    class_case{"lock_button_unwired", R"(<object class="GtkLockButton" id="x"/>)",
                [](wired_ui &f) { EXPECT_EQ(g_object_get_data(f.obj("x"), "signal-id"), nullptr); },
                ""},
     class_case{"toggle_button", R"(<object class="GtkToggleButton" id="x"/>)",

@@ -143,6 +143,19 @@ TEST(cell_edits, text_edit_is_stored_and_sent_with_the_cell_now_held)
     }
 }
 
+// Paths name rows in the store's current order, also after the edit moved one.
+TEST(cell_edits, an_edit_that_moves_a_row_of_a_sorted_store_names_its_new_place)
+{
+    edits ui;
+    GtkListStore *store = GTK_LIST_STORE(ui.obj("store"));
+    gtk_list_store_insert_with_values(store, nullptr, -1, 1, "y", 2, 8, -1);
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 2, GTK_SORT_ASCENDING);
+    cell_link record = ui.record("store");
+    cell_edited(GTK_CELL_RENDERER_TEXT(ui.obj("number")), const_cast<gchar *>("0"),
+                const_cast<gchar *>("9"), &record);
+    EXPECT_EQ(ui.feedback(), "tv:gint 1 2 9\n");
+}
+
 TEST(cell_edits, toggle_flips_the_cell_without_feedback)
 {
     edits ui;

@@ -302,13 +302,13 @@ TEST(Complaint, NamesTheClassAndQuotesTheLine)
 // A subclass gets only the actions of every widget, not its parent's.
 TEST(Complaint, SubclassOfAButtonIsNoButton)
 {
-    ui_fixture ui(R"(<object class="GtkLinkButton" id="w"><property name="label">old</property>)"
-                  R"(<property name="uri">http://localhost/</property></object>)");
+    ui_fixture ui(R"(<object class="GtkLockButton" id="w"><property name="label">old</property>)"
+                  R"(</object>)");
     EXPECT_EQ(stderr_of(ui, "w:set_label x"),
-              "ignoring GtkLinkButton command \"w:set_label x\"\n"
-              "  GtkLinkButton has no action 'set_label'; it knows: block, set_sensitive, "
-              "set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, "
-              "snapshot\n");
+              "ignoring GtkLockButton command \"w:set_label x\"\n"
+              "  GtkLockButton has no action 'set_label'; it knows: block, set_sensitive, "
+              "set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, "
+              "ask, save, snapshot\n");
     EXPECT_EQ(button_label(ui), "old");
 }
 
