@@ -1,7 +1,7 @@
 // Drawing areas: the retained list of draw operations, its replay, snapshots.
 #pragma once
 
-#include "channel/channel.h"
+#include "channel/command.h"
 
 void update_drawing_area(command_data *cmd);
 // Wired to a drawing area's "draw".

@@ -2,7 +2,7 @@
 // the callbacks that compose their payloads.
 #pragma once
 
-#include "channel/channel.h"
+#include "channel/command.h"
 #include <cstdlib>
 #include <initializer_list>
 #include <span>

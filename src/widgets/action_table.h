@@ -2,7 +2,6 @@
 #pragma once
 
 #include "widgets/widgets.h"
-#include <cmath>
 #include <cstddef>
 
 // One row of a class handler's table: a keyword, the code that carries it
@@ -33,12 +32,4 @@ void run_actions(command_data *cmd, const action_row (&table)[N])
 {
     if (!run_first_action(cmd, table))
         update_widget(cmd);
-}
-
-// Floating-point data whose every number is finite: "nan" or "inf" would
-// put a widget's adjustment out of its range for good.
-template <typename... D>
-bool scan_finite(const char *data, const char *format, D *...targets)
-{
-    return scan_exact(data, format, targets...) && (std::isfinite(*targets) && ...);
 }

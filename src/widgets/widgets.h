@@ -1,7 +1,7 @@
 // Class handlers of the ordinary widgets and the actions that every widget knows.
 #pragma once
 
-#include "channel/channel.h"
+#include "channel/command.h"
 
 // The actions that every widget knows (their table is with the other
 // tables of classes); each answers false when it cannot take the command.
