@@ -202,3 +202,44 @@ bool scan_finite(const char *data, const char *format, D *...targets)
 {
     return scan_exact(data, format, targets...) && (std::isfinite(*targets) && ...);
 }
+
+// Readers of the data of an action that sets one thing (see setter_row):
+// each takes the whole data or refuses it.
+// Text as it is, when it is valid UTF-8.
+inline bool read_text(const char *data, const char **text)
+{
+    *text = data;
+    return valid_text(data);
+}
+
+// A file name, taken as it is: the file system decides what it names.
+inline bool read_file_name(const char *data, const char **name)
+{
+    *name = data;
+    return true;
+}
+
+// One finite number.
+inline bool read_number(const char *data, double *value)
+{
+    return scan_finite(data, "%lf %c", value);
+}
+
+// Two finite numbers.
+inline bool read_two_numbers(const char *data, double *a, double *b)
+{
+    return scan_finite(data, "%lf %lf %c", a, b);
+}
+
+// Two numbers that make a range; the toolkit refuses a reversed one
+// without a word, so it is refused here with the complaint.
+inline bool read_range(const char *data, double *min, double *max)
+{
+    return read_two_numbers(data, min, max) && *min <= *max;
+}
+
+// Two whole numbers.
+inline bool read_two_ints(const char *data, int *a, int *b)
+{
+    return scan_exact(data, "%d %d %c", a, b);
+}

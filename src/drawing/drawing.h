@@ -3,7 +3,6 @@
 
 #include "channel/command.h"
 
-void update_drawing_area(command_data *cmd);
 // Wired to a drawing area's "draw".
 gboolean replay_draw_ops(GtkWidget *widget, cairo_t *cr, gpointer unused);
 // The generic "snapshot" action.

@@ -3,6 +3,7 @@
 // store's column numbers.
 #include "treeview/treeview_internal.h"
 #include "treeview/treeview.h"
+#include "widgets/families.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -330,6 +331,8 @@ GtkTreePath *path_from_text(const char *text)
     return gtk_tree_path_new_from_string(text);
 }
 
+namespace {
+
 void update_tree_view(command_data *cmd)
 {
     auto *view = GTK_TREE_VIEW(cmd->obj);
@@ -360,3 +363,16 @@ void update_tree_view(command_data *cmd)
     }
     update_widget(cmd);
 }
+
+// A tree view's commands are read by conditions on its data; the view's
+// selection and its columns are wired on their own.
+const class_row classes[] = {
+    {.type = gtk_tree_view_get_type, .handler = update_tree_view},
+    {.type = gtk_tree_view_column_get_type, .wire = wire_tree_view_column},
+    {.type = gtk_tree_selection_get_type,
+     .links = {{"changed", G_CALLBACK(send_tree_selection), "clicked"}}},
+};
+
+}  // namespace
+
+const std::span<const class_row> tree_view_classes = classes;

@@ -1,6 +1,6 @@
 // Status bars: each stack operation for the default context, named "0", and
 // with the suffix "_id" for a context that the first word of the data names.
-#include "widgets/action_table.h"
+#include "widgets/families.h"
 
 #include <cstring>
 #include <memory>
@@ -106,6 +106,10 @@ bool remove_all_id(command_data *cmd)
     return true;
 }
 
+const class_row classes[] = {
+    {.type = gtk_statusbar_get_type, .actions = statusbar_actions},
+};
+
 }  // namespace
 
-void update_statusbar(command_data *cmd) { run_actions(cmd, statusbar_actions); }
+const std::span<const class_row> statusbar_classes = classes;

@@ -1,34 +1,30 @@
 // Widgets whose commands set a text: combo boxes with a text list, labels,
 // images, plain buttons, menu items and one-line entries.
-#include "widgets/action_table.h"
+#include "widgets/families.h"
 
 #include <sys/stat.h>
 
 namespace {
 
 // Each class's actions, in the order they are tried.
-bool combo_prepend(command_data *cmd);
-bool combo_append(command_data *cmd);
 bool combo_remove(command_data *cmd);
 bool combo_insert(command_data *cmd);
 bool combo_set_active(command_data *cmd);
-bool label_set_text(command_data *cmd);
 bool image_set_from_file(command_data *cmd);
 bool image_set_from_icon_name(command_data *cmd);
-bool button_set_label(command_data *cmd);
-bool entry_set_text(command_data *cmd);
-bool entry_set_placeholder_text(command_data *cmd);
 
 constexpr action_row combo_box_text_actions[] = {
-    {.action = "prepend_text", .run = combo_prepend, .form = "TEXT"},
-    {.action = "append_text", .run = combo_append, .form = "TEXT"},
+    {.action = "prepend_text",
+     .run = setter<gtk_combo_box_text_prepend_text, read_text>, .form = "TEXT"},
+    {.action = "append_text",
+     .run = setter<gtk_combo_box_text_append_text, read_text>, .form = "TEXT"},
     {.action = "remove", .run = combo_remove, .form = "POSITION"},
     {.action = "insert_text", .run = combo_insert, .form = "POSITION TEXT"},
     {.action = "set_active", .run = combo_set_active, .form = "INDEX (-1 for none)"},
 };
 
 constexpr action_row label_actions[] = {
-    {.action = "set_text", .run = label_set_text, .form = "TEXT"},
+    {.action = "set_text", .run = setter<gtk_label_set_text, read_text>, .form = "TEXT"},
 };
 
 constexpr action_row image_actions[] = {
@@ -37,31 +33,16 @@ constexpr action_row image_actions[] = {
 };
 
 constexpr action_row button_actions[] = {
-    {.action = "set_label", .run = button_set_label, .form = "TEXT"},
+    {.action = "set_label", .run = setter<gtk_button_set_label, read_text>, .form = "TEXT"},
 };
 
 constexpr action_row entry_actions[] = {
-    {.action = "set_text", .run = entry_set_text, .form = "TEXT"},
-    {.action = "set_placeholder_text", .run = entry_set_placeholder_text, .form = "TEXT"},
+    {.action = "set_text", .run = setter<gtk_entry_set_text, read_text>, .form = "TEXT"},
+    {.action = "set_placeholder_text",
+     .run = setter<gtk_entry_set_placeholder_text, read_text>, .form = "TEXT"},
 };
 
 GtkComboBoxText *combo(command_data *cmd) { return GTK_COMBO_BOX_TEXT(cmd->obj); }
-
-bool combo_prepend(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_combo_box_text_prepend_text(combo(cmd), cmd->data);
-    return true;
-}
-
-bool combo_append(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_combo_box_text_append_text(combo(cmd), cmd->data);
-    return true;
-}
 
 bool combo_remove(command_data *cmd)
 {
@@ -100,14 +81,6 @@ bool combo_set_active(command_data *cmd)
     return true;
 }
 
-bool label_set_text(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_label_set_text(GTK_LABEL(cmd->obj), cmd->data);
-    return true;
-}
-
 // The image is read whole on the GUI thread: a FIFO or a device such as
 // /dev/zero would never end, so only regular files are read. A name
 // nothing answers to shows the missing-image icon, as the toolkit does.
@@ -130,37 +103,33 @@ bool image_set_from_icon_name(command_data *cmd)
     return true;
 }
 
-bool button_set_label(command_data *cmd)
+// The combo box's choice, an entry's text: what a person changes there
+// is written on "force" too.
+void force_combo_choice(GtkWidget *w, feedback_link *link)
 {
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_button_set_label(GTK_BUTTON(cmd->obj), cmd->data);
-    return true;
+    send_combo_choice(GTK_COMBO_BOX(w), link);
 }
 
-bool entry_set_text(command_data *cmd)
+void force_entry_text(GtkWidget *w, feedback_link *link)
 {
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_entry_set_text(GTK_ENTRY(cmd->obj), cmd->data);
-    return true;
+    send_entry_text(GTK_ENTRY(w), link);
 }
 
-bool entry_set_placeholder_text(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_entry_set_placeholder_text(GTK_ENTRY(cmd->obj), cmd->data);
-    return true;
-}
+const class_row classes[] = {
+    {.type = gtk_combo_box_text_get_type, .actions = combo_box_text_actions,
+     .links = {{"changed", G_CALLBACK(send_combo_choice), "active"}},
+     .force_tag = "active", .force = force_combo_choice},
+    {.type = gtk_label_get_type, .actions = label_actions},
+    {.type = gtk_image_get_type, .actions = image_actions},
+    {.type = gtk_button_get_type, .actions = button_actions, .wire = wire_button},
+    // A menu item has no actions of its own; every kind of menu item is
+    // wired as one.
+    {.type = gtk_menu_item_get_type, .test = class_test::is_a, .wire = wire_menu_item},
+    {.type = gtk_entry_get_type, .actions = entry_actions,
+     .links = {{"changed", G_CALLBACK(send_entry_text), "text"}},
+     .force_tag = "text", .force = force_entry_text},
+};
 
 }  // namespace
 
-void update_combo_box_text(command_data *cmd) { run_actions(cmd, combo_box_text_actions); }
-void update_label(command_data *cmd) { run_actions(cmd, label_actions); }
-void update_image(command_data *cmd) { run_actions(cmd, image_actions); }
-void update_button(command_data *cmd) { run_actions(cmd, button_actions); }
-void update_entry(command_data *cmd) { run_actions(cmd, entry_actions); }
-
-// A menu item has no actions of its own.
-void update_menu_item(command_data *cmd) { update_widget(cmd); }
+const std::span<const class_row> text_widget_classes = classes;
