@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <locale.h>
 #include <iterator>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 // Context of a reader, of a command file's copy of it, and of the wiring
 // walk. Feedback callbacks get records named for what they need instead
@@ -201,6 +203,40 @@ template <typename... D>
 bool scan_finite(const char *data, const char *format, D *...targets)
 {
     return scan_exact(data, format, targets...) && (std::isfinite(*targets) && ...);
+}
+
+// Reads the head of data with a scanf format that ends in "%n" and leaves
+// what follows it as text: true when every target was converted, and
+// `text` then points just past the head.
+template <typename... T>
+bool scan_head(const char *data, const char *format, const char **text, T *...targets)
+{
+    int end = -1;
+    if (data == nullptr)
+        return false;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    int n = std::sscanf(data, format, targets..., &end);
+#pragma GCC diagnostic pop
+    if (n != static_cast<int>(sizeof...(targets)) || end < 0)
+        return false;
+    *text = data + end;
+    return true;
+}
+
+// The next word of the text at `cursor`, for data whose words only a
+// space, a tab or a line feed separates (any other byte belongs to a
+// word): false when nothing else is left; else the word, and the cursor
+// then rests on the separator behind it, or on the end.
+inline bool next_word(const char *&cursor, std::string_view &word)
+{
+    constexpr const char *separators = " \t\n";
+    const char *start = cursor + strspn(cursor, separators);
+    if (*start == '\0')
+        return false;
+    cursor = start + strcspn(start, separators);
+    word = std::string_view(start, static_cast<size_t>(cursor - start));
+    return true;
 }
 
 // Readers of the data of an action that sets one thing (see setter_row):

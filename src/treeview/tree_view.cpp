@@ -277,23 +277,20 @@ bool save_model(tree_command &c)
     return true;
 }
 
-constexpr std::string_view separators = " \t\n";
-
-tree_words split_words(std::string_view text)
+// The rest is what follows the one separator after the second word, when
+// anything does.
+tree_words split_words(const char *data)
 {
     tree_words words;
-    size_t start = text.find_first_not_of(separators);
-    if (start == text.npos)
+    std::string_view word;
+    if (!next_word(data, word))
         return words;
-    size_t end = text.find_first_of(separators, start);
-    words.first = text.substr(start, end - start);
-    start = end == text.npos ? end : text.find_first_not_of(separators, end);
-    if (start == text.npos)
+    words.first = word;
+    if (!next_word(data, word))
         return words;
-    end = text.find_first_of(separators, start);
-    words.second = text.substr(start, end - start);
-    if (end != text.npos && end + 1 < text.size())
-        words.rest = text.substr(end + 1);
+    words.second = word;
+    if (*data != '\0' && data[1] != '\0')
+        words.rest = data + 1;
     return words;
 }
 

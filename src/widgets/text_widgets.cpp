@@ -59,10 +59,10 @@ bool combo_remove(command_data *cmd)
 bool combo_insert(command_data *cmd)
 {
     int position;
-    int text_start = 0;
-    if (sscanf(cmd->data, "%d %n", &position, &text_start) != 1 || !valid_text(cmd->data))
+    const char *text;
+    if (!scan_head(cmd->data, "%d %n", &text, &position) || !valid_text(cmd->data))
         return false;
-    gtk_combo_box_text_insert_text(combo(cmd), position, cmd->data + text_start);
+    gtk_combo_box_text_insert_text(combo(cmd), position, text);
     return true;
 }
 
