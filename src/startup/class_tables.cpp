@@ -1,15 +1,13 @@
-// The tables of classes, each read top to bottom: the handler of every
-// exact class, the wiring of every class's signals, and the actions that
-// every widget knows, gathered from the families that carry them out.
+// The tables of classes: the class records that every family declares,
+// gathered in one list and looked up by exact class for commands and by
+// the nearest class for the wiring and "force"; and the actions that every
+// widget knows.
 #include "startup/class_tables.h"
 #include "drawing/drawing.h"
 #include "feedback/feedback.h"
-#include "treeview/treeview.h"
 #include "widgets/action_table.h"
 #include "widgets/class_row.h"
 #include "widgets/families.h"
-
-#include <gtk/gtkx.h>
 
 namespace {
 
