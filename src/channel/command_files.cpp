@@ -1,5 +1,5 @@
 // "load": the reader takes its commands from a file for a while.
-#include "channel/channel.h"
+#include "channel/reader_internal.h"
 
 #include <cerrno>
 #include <cstdlib>

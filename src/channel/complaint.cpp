@@ -1,7 +1,7 @@
 // The complaint about a command that cannot be carried out, and the reason
 // line after it: what a handler said, the form the action takes, the
 // actions the class knows, or the nearest id to a name nobody has.
-#include "channel/channel.h"
+#include "channel/reader_internal.h"
 
 #include <algorithm>
 #include <cstdarg>

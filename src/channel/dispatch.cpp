@@ -1,6 +1,6 @@
 // Chooses the handler of a line: the reader's own actions first, then the
 // handler of the exact class of the object that the line names.
-#include "channel/channel.h"
+#include "channel/reader_internal.h"
 
 #include <cstring>
 

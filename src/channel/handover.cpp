@@ -5,7 +5,7 @@
 // reader would only wait for input, it lends the input to the GUI thread,
 // which then reads and queues the lines itself: a lone command then costs
 // one wake-up of one thread instead of one of each.
-#include "channel/channel.h"
+#include "channel/reader_internal.h"
 
 #include <malloc.h>
 

@@ -1,5 +1,5 @@
 // Framing, escaping and splitting of the lines that travel on both channels.
-#include "channel/channel.h"
+#include "channel/reader_internal.h"
 
 #include <algorithm>
 #include <atomic>

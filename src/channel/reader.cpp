@@ -1,6 +1,6 @@
 // The reader thread: reads lines, splits them, finds the addressed object
 // and hands each command to the GUI thread in the order read.
-#include "channel/channel.h"
+#include "channel/reader_internal.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // Writing a file in place of another so that a failed save loses nothing:
 // the new content goes into a temporary file beside the target and is
 // renamed over it only once every byte is written and synced.
-#include "channel/channel.h"
+#include "channel/reader_internal.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // The session log: every line of the input channel with the time spent
 // waiting for it and on it.
-#include "channel/channel.h"
+#include "channel/reader_internal.h"
 
 #include <cerrno>
 #include <cstdlib>

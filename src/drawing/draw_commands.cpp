@@ -240,17 +240,14 @@ constexpr int anchor_count = std::size(anchors);
 bool parse_move_for(const char *args, void *room, void **record)
 {
     char name[3];
-    int pos = -1;
-    if (sscanf(args, "%2s %n", name, &pos) != 1 || pos < 0)
+    const char *text;
+    if (!scan_head(args, "%2s %n", &text, name))
         return false;
     int anchor = -1;
     for (int i = 0; i < anchor_count; i++)
         if (streq(name, anchors[i].name))
             anchor = i;
-    if (anchor < 0)
-        return false;
-    const char *text = args + pos;
-    if (!valid_text(text))
+    if (anchor < 0 || !valid_text(text))
         return false;
     void *r = new_record(room, sizeof(move_for_args), strlen(text) + 1);
     *record = new (r) move_for_args{anchor, copy_behind(r, sizeof(move_for_args), text)};
@@ -315,15 +312,12 @@ constexpr const char *join_words[] = {"miter", "round", "bevel"};
 bool parse_font_face(const char *args, void *room, void **record)
 {
     char slant_word[8], weight_word[7];
-    int pos = -1;
-    if (sscanf(args, "%7s %6s %n%*s", slant_word, weight_word, &pos) != 2 || pos < 0)
+    const char *family;
+    if (!scan_head(args, "%7s %6s %n", &family, slant_word, weight_word))
         return false;
     int slant = word_code(slant_word, slant_words);
     int weight = word_code(weight_word, weight_words);
-    if (slant < 0 || weight < 0)
-        return false;
-    const char *family = args + pos;
-    if (!valid_text(family))
+    if (slant < 0 || weight < 0 || !valid_text(family))
         return false;
     void *r = new_record(room, sizeof(font_face_args), strlen(family) + 1);
     *record = new (r) font_face_args{slant, weight, copy_behind(r, sizeof(font_face_args), family)};
@@ -439,27 +433,23 @@ void replay_transform(cairo_t *cr, const void *args)
 int read_id_prefix(draw_op *op, const char *data)
 {
     unsigned long long id, before_id;
-    int pos = -1;
+    const char *args;
     // The cheap tests of the first byte and of a "<" spare the common append
     // two scans that could not succeed anyway.
-    if (data[0] == '=' && sscanf(data, "=%llu %n", &id, &pos) == 1 && pos >= 0) {
+    if (data[0] == '=' && scan_head(data, "=%llu %n", &args, &id)) {
         op->id = id;
         op->policy = REPLACE;
-        return pos;
-    }
-    if (strchr(data, '<') != nullptr && sscanf(data, "%llu<%llu %n", &id, &before_id, &pos) == 2 &&
-        pos >= 0) {
+    } else if (strchr(data, '<') != nullptr && scan_head(data, "%llu<%llu %n", &args, &id, &before_id)) {
         op->id = id;
         op->before_id = before_id;
         op->policy = BEFORE;
-        return pos;
-    }
-    if (sscanf(data, "%llu %n", &id, &pos) == 1 && pos >= 0) {
+    } else if (scan_head(data, "%llu %n", &args, &id)) {
         op->id = id;
         op->policy = APPEND;
-        return pos;
+    } else {
+        return -1;
     }
-    return -1;
+    return static_cast<int>(args - data);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A drawing area's list of draw operations: placing, replacing and removing
 // operations by id, and asking for a repaint once queued commands have run.
 #include "drawing/draw_op.h"
+#include "widgets/families.h"
 #include <cstdlib>
 #include <new>
 
@@ -206,6 +207,8 @@ gboolean redraw_drawing_area(gpointer widget)
     return FALSE;
 }
 
+namespace {
+
 void update_drawing_area(command_data *cmd)
 {
     static constexpr row_usage remove_action[] = {{.action = "remove", .form = "ID"}};
@@ -224,3 +227,14 @@ void update_drawing_area(command_data *cmd)
     default: ASSUMPTION_ABORT();
     }
 }
+
+// A drawing area's commands are draw operations, read by the rows of
+// their own table; its "draw" replays the list.
+const class_row classes[] = {
+    {.type = gtk_drawing_area_get_type, .handler = update_drawing_area,
+     .links = {{"draw", G_CALLBACK(replay_draw_ops), nullptr}}, .ask = ask_drawing_area},
+};
+
+}  // namespace
+
+const std::span<const class_row> drawing_area_classes = classes;

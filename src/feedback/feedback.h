@@ -2,7 +2,7 @@
 // the callbacks that compose their payloads.
 #pragma once
 
-#include "channel/channel.h"
+#include "channel/command.h"
 #include <cstdlib>
 #include <initializer_list>
 #include <span>
@@ -69,27 +69,16 @@ GObject *lookup_id_prefix(GtkBuilder *builder, size_t suffix_position, const cha
 // The "block" action: false when the data is no truth value.
 bool set_handlers_blocked(command_data *cmd, GObject *target);
 
-// A row of the wiring table: the classes it matches, and either rules of
-// its own or the signals it connects to feedback callbacks.
+// How a class record is matched by the wiring: its class alone, or its
+// class and every subclass that has no record of its own.
 enum class class_test { exactly, is_a };
 
+// A signal that a class record connects to a feedback callback.
 struct signal_link {
     const char *signal;
     GCallback callback;
     const char *tag;  // tag of the connection's own feedback link; null: no link
 };
-
-struct wiring_row {
-    GType (*type)();
-    class_test test;
-    void (*wire)(GObject *obj, info *wiring) = nullptr;  // a row with rules of its own
-    void (*prepare)(GObject *obj) = nullptr;             // done before connecting links
-    signal_link links[4] = {};                           // connected in this order
-};
-
-// Wires an object by the first row of the table that its class matches;
-// an object that matches none gets no handler.
-void wire_by_table(GObject *object, info *wiring, std::span<const wiring_row> table);
 
 // The rules of the naming convention: buttons and menu items named after a
 // dialog or a text view, and windows that hide or end the main loop.

@@ -2,6 +2,7 @@
 // that does not take a line within one second loses it instead of
 // freezing the interface.
 #include "feedback/feedback.h"
+#include "channel/channel.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,6 @@
 // Which user actions produce which feedback lines and built-in reactions is
-// decided once at start-up: every builder object is wired by the first row
-// of the table of classes that its class matches. Here are the walk over
-// that table and the rules of the naming convention.
+// decided once at start-up, by the class records: here are the rules of
+// the naming convention that some of them follow.
 #include "feedback/feedback.h"
 
 #include <cstring>
@@ -139,43 +138,4 @@ void wire_window(GObject *window, info *wiring)
     else
         connect_recorded(window, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
     g_signal_connect(window, "delete-event", G_CALLBACK(keep_window_on_delete), nullptr);
-}
-
-namespace {
-
-bool row_matches(const wiring_row &row, GObject *object)
-{
-    GType type = row.type();
-    if (row.test == class_test::exactly)
-        return G_OBJECT_TYPE(object) == type;
-    return G_TYPE_CHECK_INSTANCE_TYPE(object, type);
-}
-
-void connect_links(const wiring_row &row, GObject *object, FILE *out)
-{
-    if (row.prepare != nullptr)
-        row.prepare(object);
-    for (const signal_link &link : row.links) {
-        if (link.signal == nullptr)
-            break;
-        if (link.tag != nullptr)
-            connect_tagged(object, link.signal, link.callback, link.tag, out);
-        else
-            connect_recorded(object, link.signal, link.callback, nullptr);
-    }
-}
-
-}  // namespace
-
-void wire_by_table(GObject *object, info *wiring, std::span<const wiring_row> table)
-{
-    for (const wiring_row &row : table) {
-        if (!row_matches(row, object))
-            continue;
-        if (row.wire != nullptr)
-            row.wire(object, wiring);
-        else
-            connect_links(row, object, wiring->out);
-        return;
-    }
 }

@@ -1,116 +1,23 @@
-// The tables of classes, each read top to bottom: the handler of every
-// exact class, the wiring of every class's signals, and the actions that
-// every widget knows, gathered from the families that carry them out.
+// The tables of classes: the class records that every family declares,
+// gathered in one list and looked up by exact class for commands and by
+// the nearest class for the wiring and "force"; and the actions that every
+// widget knows.
 #include "startup/class_tables.h"
 #include "drawing/drawing.h"
 #include "feedback/feedback.h"
-#include "treeview/treeview.h"
 #include "widgets/action_table.h"
 #include "widgets/class_row.h"
 #include "widgets/families.h"
 #include "widgets/state.h"
 
-#include <gtk/gtkx.h>
-
 namespace {
-
-void make_focusable(GObject *obj);
-
-struct dispatch_row {
-    GType (*type)();
-    update_fn fn;
-};
-
-// The exact run-time class of the addressed object chooses its handler.
-// Subclasses are deliberately not matched; they get update_widget.
-constexpr dispatch_row dispatch_table[] = {
-    {gtk_drawing_area_get_type, update_drawing_area},
-    {gtk_tree_view_get_type, update_tree_view},
-    {gtk_combo_box_text_get_type, update_combo_box_text},
-    {gtk_label_get_type, update_label},
-    {gtk_image_get_type, update_image},
-    {gtk_text_view_get_type, update_text_view},
-    {gtk_notebook_get_type, update_notebook},
-    {gtk_expander_get_type, update_expander},
-    {gtk_frame_get_type, update_frame},
-    {gtk_scrolled_window_get_type, update_scrolled_window},
-    {gtk_button_get_type, update_button},
-    {gtk_menu_item_get_type, update_menu_item},
-    {gtk_file_chooser_dialog_get_type, update_file_chooser_dialog},
-    {gtk_file_chooser_button_get_type, update_file_chooser_button},
-    {gtk_color_button_get_type, update_color_button},
-    {gtk_font_button_get_type, update_font_button},
-    {gtk_print_unix_dialog_get_type, update_print_dialog},
-    {gtk_switch_get_type, update_switch},
-    {gtk_toggle_button_get_type, update_toggle_button},
-    {gtk_radio_button_get_type, update_toggle_button},
-    {gtk_check_button_get_type, update_toggle_button},
-    {gtk_entry_get_type, update_entry},
-    {gtk_spin_button_get_type, update_spin_button},
-    {gtk_scale_get_type, update_scale},
-    {gtk_progress_bar_get_type, update_progress_bar},
-    {gtk_spinner_get_type, update_spinner},
-    {gtk_statusbar_get_type, update_statusbar},
-    {gtk_calendar_get_type, update_calendar},
-    {gtk_socket_get_type, update_socket},
-    {gtk_window_get_type, update_window},
-    {gtk_dialog_get_type, update_window},
-};
-
-using enum class_test;
-
-// Which user actions produce which feedback lines and built-in reactions;
-// the first row that the object's class matches decides.
-const wiring_row wiring_table[] = {
-    {.type = gtk_tree_view_column_get_type, .test = exactly, .wire = wire_tree_view_column},
-    {.type = gtk_button_get_type, .test = exactly, .wire = wire_button},
-    {.type = gtk_menu_item_get_type, .test = is_a, .wire = wire_menu_item},
-    {.type = gtk_window_get_type, .test = is_a, .wire = wire_window},
-    {.type = gtk_file_chooser_button_get_type, .test = exactly,
-     .links = {{"file-set", G_CALLBACK(send_chooser_filename), "file"}}},
-    {.type = gtk_color_button_get_type, .test = exactly,
-     .links = {{"color-set", G_CALLBACK(send_color), "color"}}},
-    {.type = gtk_font_button_get_type, .test = exactly,
-     .links = {{"font-set", G_CALLBACK(send_font_name), "font"}}},
-    {.type = gtk_switch_get_type, .test = exactly,
-     .links = {{"notify::active", G_CALLBACK(send_switch_state), ""}}},
-    {.type = gtk_toggle_button_get_type, .test = exactly,
-     .links = {{"toggled", G_CALLBACK(send_toggle_state), ""}}},
-    {.type = gtk_radio_button_get_type, .test = exactly,
-     .links = {{"toggled", G_CALLBACK(send_toggle_state), ""}}},
-    {.type = gtk_check_button_get_type, .test = exactly,
-     .links = {{"toggled", G_CALLBACK(send_toggle_state), ""}}},
-    {.type = gtk_entry_get_type, .test = exactly,
-     .links = {{"changed", G_CALLBACK(send_entry_text), "text"}}},
-    {.type = gtk_spin_button_get_type, .test = exactly,
-     .links = {{"value_changed", G_CALLBACK(send_spin_value), "text"}}},
-    {.type = gtk_scale_get_type, .test = exactly,
-     .links = {{"value-changed", G_CALLBACK(send_range_value), "value"}}},
-    {.type = gtk_calendar_get_type, .test = exactly,
-     .links = {{"day-selected-double-click", G_CALLBACK(send_calendar_date), "doubleclicked"},
-               {"day-selected", G_CALLBACK(send_calendar_date), "clicked"}}},
-    {.type = gtk_combo_box_text_get_type, .test = exactly,
-     .links = {{"changed", G_CALLBACK(send_combo_choice), "active"}}},
-    {.type = gtk_tree_selection_get_type, .test = exactly,
-     .links = {{"changed", G_CALLBACK(send_tree_selection), "clicked"}}},
-    {.type = gtk_socket_get_type, .test = exactly, .prepare = keep_socket_unrealized,
-     .links = {{"plug-added", G_CALLBACK(send_tag_only), "plug-added"},
-               {"plug-removed", G_CALLBACK(send_tag_only), "plug-removed"}}},
-    {.type = gtk_drawing_area_get_type, .test = exactly,
-     .links = {{"draw", G_CALLBACK(replay_draw_ops), nullptr}}},
-    {.type = gtk_event_box_get_type, .test = exactly, .prepare = make_focusable,
-     .links = {{"button-press-event", G_CALLBACK(send_button_event), "button_press"},
-               {"button-release-event", G_CALLBACK(send_button_event), "button_release"},
-               {"motion-notify-event", G_CALLBACK(send_motion_event), "motion"},
-               {"key-press-event", G_CALLBACK(send_key_name), "key_press"}}},
-};
 
 // What every widget knows, whatever its class, tried top to bottom after
 // the class's own actions.
 constexpr action_row widget_actions[] = {
     {.action = "block", .run = generic_block, .form = "0|1"},
-    {.action = "set_sensitive", .run = generic_set_sensitive, .form = "0|1"},
-    {.action = "set_visible", .run = generic_set_visible, .form = "0|1"},
+    {.action = "set_sensitive", .run = setter<gtk_widget_set_sensitive, scan_truth>, .form = "0|1"},
+    {.action = "set_visible", .run = setter<gtk_widget_set_visible, scan_truth>, .form = "0|1"},
     {.action = "set_tooltip_text", .run = generic_set_tooltip_text, .form = "TEXT"},
     {.action = "grab_focus", .run = generic_grab_focus, .form = ""},
     {.action = "set_size_request", .run = generic_set_size_request,
@@ -128,8 +35,20 @@ constexpr action_row object_actions[] = {
     {.action = "block", .run = generic_block, .form = "0|1"},
 };
 
-// Every family's table of class records, in the order of their families.
+// Every family's table of class records, each family where its first
+// class comes in the order of the classes the manual lists.
 const std::span<const class_row> families[] = {
+    drawing_area_classes,
+    tree_view_classes,
+    text_widget_classes,
+    text_view_classes,
+    container_classes,
+    window_classes,
+    chooser_classes,
+    print_dialog_classes,
+    value_widget_classes,
+    statusbar_classes,
+    socket_classes,
     palette_choice_classes,
     palette_container_classes,
     tree_column_classes,
@@ -191,6 +110,9 @@ const class_row *nearest_class_row(GType type, bool (*fits)(const class_row &row
 
 bool run_row_actions(command_data *cmd, std::span<const action_row> actions)
 {
+    // A class without actions of its own names none in the complaint.
+    if (actions.empty())
+        return false;
     note_tried_rows(actions.data(), actions.size());
     for (const action_row &row : actions)
         if (streq(cmd->action, row.action) && row.run(cmd))
@@ -208,20 +130,17 @@ update_fn dispatch_handler(command_data *record)
 {
     GType type = record->type;
     record->row = exact_class_row(type);
-    if (record->row != nullptr)
-        return record->row->handler != nullptr ? record->row->handler : update_by_row;
-    for (const dispatch_row &row : dispatch_table)
-        if (row.type() == type)
-            return row.fn;
-    return update_widget;
+    if (record->row == nullptr)
+        return update_widget;
+    return record->row->handler != nullptr ? record->row->handler : update_by_row;
 }
 
 void wire_object_signals(GObject *object, info *wiring)
 {
     const class_row *row = nearest_class_row(G_OBJECT_TYPE(object), wires);
     if (row == nullptr)
-        wire_by_table(object, wiring, wiring_table);
-    else if (row->wire != nullptr)
+        return;
+    if (row->wire != nullptr)
         row->wire(object, wiring);
     else
         connect_row_links(*row, object, wiring->out);
@@ -247,13 +166,3 @@ void update_main_quit(command_data *cmd)
     gtk_main_quit();
     cancel_waiting_dialogs();
 }
-
-namespace {
-
-// An event box takes keyboard focus, so that it can report key presses.
-void make_focusable(GObject *obj)
-{
-    gtk_widget_set_can_focus(GTK_WIDGET(obj), TRUE);
-}
-
-}  // namespace

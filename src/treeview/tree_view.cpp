@@ -3,6 +3,7 @@
 // store's column numbers.
 #include "treeview/treeview_internal.h"
 #include "treeview/treeview.h"
+#include "widgets/families.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -297,23 +298,20 @@ bool sort_by_column(tree_command &c)
     return !c.words.rest && sort_store(c.model, c.first(), c.second());
 }
 
-constexpr std::string_view separators = " \t\n";
-
-tree_words split_words(std::string_view text)
+// The rest is what follows the one separator after the second word, when
+// anything does.
+tree_words split_words(const char *data)
 {
     tree_words words;
-    size_t start = text.find_first_not_of(separators);
-    if (start == text.npos)
+    std::string_view word;
+    if (!next_word(data, word))
         return words;
-    size_t end = text.find_first_of(separators, start);
-    words.first = text.substr(start, end - start);
-    start = end == text.npos ? end : text.find_first_not_of(separators, end);
-    if (start == text.npos)
+    words.first = word;
+    if (!next_word(data, word))
         return words;
-    end = text.find_first_of(separators, start);
-    words.second = text.substr(start, end - start);
-    if (end != text.npos && end + 1 < text.size())
-        words.rest = text.substr(end + 1);
+    words.second = word;
+    if (*data != '\0' && data[1] != '\0')
+        words.rest = data + 1;
     return words;
 }
 
@@ -351,6 +349,8 @@ GtkTreePath *path_from_text(const char *text)
     return gtk_tree_path_new_from_string(text);
 }
 
+namespace {
+
 void update_tree_view(command_data *cmd)
 {
     auto *view = GTK_TREE_VIEW(cmd->obj);
@@ -381,3 +381,16 @@ void update_tree_view(command_data *cmd)
     }
     update_widget(cmd);
 }
+
+// A tree view's commands are read by conditions on its data; the view's
+// selection and its columns are wired on their own.
+const class_row classes[] = {
+    {.type = gtk_tree_view_get_type, .handler = update_tree_view,
+     .ask = ask_tree_view, .save = save_tree_view},
+    {.type = gtk_tree_selection_get_type,
+     .links = {{"changed", G_CALLBACK(send_tree_selection), "clicked"}}},
+};
+
+}  // namespace
+
+const std::span<const class_row> tree_view_classes = classes;

@@ -3,8 +3,6 @@
 
 #include "feedback/feedback.h"
 
-void update_tree_view(command_data *cmd);
-
 // A tree view's cells and where they go: the stream, the view whose id
 // heads each line (null where nothing is sent) and the model that holds
 // the cells. The cell callbacks' user data, and what a walk over rows that

@@ -2,7 +2,7 @@
 // values from text and row feedback.
 #pragma once
 
-#include "channel/channel.h"
+#include "channel/command.h"
 #include "treeview/treeview.h"
 #include <initializer_list>
 

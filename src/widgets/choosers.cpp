@@ -1,15 +1,15 @@
 // Buttons that open a chooser: file, colour and font buttons.
-#include "widgets/action_table.h"
+#include "widgets/families.h"
 
 namespace {
 
 // Each class's actions, in the order they are tried.
-bool file_button_set_filename(command_data *cmd);
 bool color_button_set_color(command_data *cmd);
 bool font_button_set_font_name(command_data *cmd);
 
 constexpr action_row file_chooser_button_actions[] = {
-    {.action = "set_filename", .run = file_button_set_filename, .form = "FILE"},
+    {.action = "set_filename",
+     .run = setter<gtk_file_chooser_set_filename, read_file_name>, .form = "FILE"},
 };
 
 constexpr action_row color_button_actions[] = {
@@ -19,12 +19,6 @@ constexpr action_row color_button_actions[] = {
 constexpr action_row font_button_actions[] = {
     {.action = "set_font_name", .run = font_button_set_font_name, .form = "FONT (size at most 1000)"},
 };
-
-bool file_button_set_filename(command_data *cmd)
-{
-    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(cmd->obj), cmd->data);
-    return true;
-}
 
 // A colour that cannot be parsed leaves the button's colour alone.
 bool color_button_set_color(command_data *cmd)
@@ -53,8 +47,25 @@ bool font_button_set_font_name(command_data *cmd)
     return true;
 }
 
+// The file a person chose is written on "force" too.
+void force_chooser_filename(GtkWidget *w, feedback_link *link)
+{
+    send_chooser_filename(GTK_FILE_CHOOSER(w), link);
+}
+
+const class_row classes[] = {
+    {.type = gtk_file_chooser_button_get_type, .actions = file_chooser_button_actions,
+     .links = {{"file-set", G_CALLBACK(send_chooser_filename), "file"}},
+     .force_tag = "file", .force = force_chooser_filename,
+     .ask = ask_file_chooser_button, .save = save_file_chooser},
+    {.type = gtk_color_button_get_type, .actions = color_button_actions,
+     .links = {{"color-set", G_CALLBACK(send_color), "color"}},
+     .ask = ask_color_button, .save = save_color_button},
+    {.type = gtk_font_button_get_type, .actions = font_button_actions,
+     .links = {{"font-set", G_CALLBACK(send_font_name), "font"}},
+     .ask = ask_font_button, .save = save_font_button},
+};
+
 }  // namespace
 
-void update_file_chooser_button(command_data *cmd) { run_actions(cmd, file_chooser_button_actions); }
-void update_color_button(command_data *cmd) { run_actions(cmd, color_button_actions); }
-void update_font_button(command_data *cmd) { run_actions(cmd, font_button_actions); }
+const std::span<const class_row> chooser_classes = classes;

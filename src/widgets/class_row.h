@@ -7,6 +7,7 @@
 
 #include "feedback/feedback.h"
 #include "widgets/action_table.h"
+#include "widgets/state.h"
 
 #include <span>
 

@@ -1,14 +1,11 @@
 // Containers with a command of their own: notebooks, expanders, frames and
-// scrolled windows.
-#include "widgets/action_table.h"
+// scrolled windows; and event boxes, which report the pointer and the keys.
+#include "widgets/families.h"
 
 namespace {
 
 // Each class's actions, in the order they are tried.
 bool notebook_set_current_page(command_data *cmd);
-bool expander_set_expanded(command_data *cmd);
-bool expander_set_label(command_data *cmd);
-bool frame_set_label(command_data *cmd);
 bool hscroll(command_data *cmd);
 bool vscroll(command_data *cmd);
 bool hscroll_to_range(command_data *cmd);
@@ -19,12 +16,12 @@ constexpr action_row notebook_actions[] = {
 };
 
 constexpr action_row expander_actions[] = {
-    {.action = "set_expanded", .run = expander_set_expanded, .form = "0|1"},
-    {.action = "set_label", .run = expander_set_label, .form = "TEXT"},
+    {.action = "set_expanded", .run = setter<gtk_expander_set_expanded, scan_truth>, .form = "0|1"},
+    {.action = "set_label", .run = setter<gtk_expander_set_label, read_text>, .form = "TEXT"},
 };
 
 constexpr action_row frame_actions[] = {
-    {.action = "set_label", .run = frame_set_label, .form = "TEXT"},
+    {.action = "set_label", .run = setter<gtk_frame_set_label, read_text>, .form = "TEXT"},
 };
 
 constexpr action_row scrolled_window_actions[] = {
@@ -45,31 +42,6 @@ bool notebook_set_current_page(command_data *cmd)
         return refuse_because("no page %d: the notebook has %d", page,
                               gtk_notebook_get_n_pages(notebook));
     gtk_notebook_set_current_page(notebook, page);
-    return true;
-}
-
-bool expander_set_expanded(command_data *cmd)
-{
-    unsigned expanded;
-    if (!scan_truth(cmd->data, &expanded))
-        return false;
-    gtk_expander_set_expanded(GTK_EXPANDER(cmd->obj), expanded);
-    return true;
-}
-
-bool expander_set_label(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_expander_set_label(GTK_EXPANDER(cmd->obj), cmd->data);
-    return true;
-}
-
-bool frame_set_label(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_frame_set_label(GTK_FRAME(cmd->obj), cmd->data);
     return true;
 }
 
@@ -106,9 +78,27 @@ bool vscroll(command_data *cmd) { return scroll_to(vadjustment(cmd), cmd->data);
 bool hscroll_to_range(command_data *cmd) { return scroll_to_range(hadjustment(cmd), cmd->data); }
 bool vscroll_to_range(command_data *cmd) { return scroll_to_range(vadjustment(cmd), cmd->data); }
 
+// An event box takes keyboard focus, so that it can report key presses.
+void make_focusable(GObject *obj)
+{
+    gtk_widget_set_can_focus(GTK_WIDGET(obj), TRUE);
+}
+
+const class_row classes[] = {
+    {.type = gtk_notebook_get_type, .actions = notebook_actions,
+     .ask = ask_notebook, .save = save_notebook},
+    {.type = gtk_expander_get_type, .actions = expander_actions,
+     .ask = ask_expander, .save = save_expander},
+    {.type = gtk_frame_get_type, .actions = frame_actions, .ask = ask_frame, .save = save_frame},
+    {.type = gtk_scrolled_window_get_type, .actions = scrolled_window_actions,
+     .ask = ask_scrolled_window, .save = save_scrolled_window},
+    {.type = gtk_event_box_get_type, .prepare = make_focusable,
+     .links = {{"button-press-event", G_CALLBACK(send_button_event), "button_press"},
+               {"button-release-event", G_CALLBACK(send_button_event), "button_release"},
+               {"motion-notify-event", G_CALLBACK(send_motion_event), "motion"},
+               {"key-press-event", G_CALLBACK(send_key_name), "key_press"}}},
+};
+
 }  // namespace
 
-void update_notebook(command_data *cmd) { run_actions(cmd, notebook_actions); }
-void update_expander(command_data *cmd) { run_actions(cmd, expander_actions); }
-void update_frame(command_data *cmd) { run_actions(cmd, frame_actions); }
-void update_scrolled_window(command_data *cmd) { run_actions(cmd, scrolled_window_actions); }
+const std::span<const class_row> container_classes = classes;

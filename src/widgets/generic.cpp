@@ -6,30 +6,6 @@
 
 namespace {
 
-// What "force" writes for the classes whose user operation has no
-// activation signal: the line their own signal would write.
-struct forced_feedback {
-    GType (*type)();
-    const char *tag;
-    void (*send)(GtkWidget *widget, feedback_link *ar);
-};
-
-// Tested by is-a, in this order: a spin button is an entry too.
-constexpr forced_feedback forced_feedbacks[] = {
-    {.type = gtk_spin_button_get_type, .tag = "text",
-     .send = [](GtkWidget *w, feedback_link *ar) { send_spin_value(GTK_SPIN_BUTTON(w), ar); }},
-    {.type = gtk_scale_get_type, .tag = "value",
-     .send = [](GtkWidget *w, feedback_link *ar) { send_range_value(GTK_RANGE(w), ar); }},
-    {.type = gtk_entry_get_type, .tag = "text",
-     .send = [](GtkWidget *w, feedback_link *ar) { send_entry_text(GTK_ENTRY(w), ar); }},
-    {.type = gtk_calendar_get_type, .tag = "clicked",
-     .send = [](GtkWidget *w, feedback_link *ar) { send_calendar_date(GTK_CALENDAR(w), ar); }},
-    {.type = gtk_file_chooser_button_get_type, .tag = "file",
-     .send = [](GtkWidget *w, feedback_link *ar) { send_chooser_filename(GTK_FILE_CHOOSER(w), ar); }},
-    {.type = gtk_combo_box_text_get_type, .tag = "active",
-     .send = [](GtkWidget *w, feedback_link *ar) { send_combo_choice(GTK_COMBO_BOX(w), ar); }},
-};
-
 // Classes whose activation ends later than "force" returns, and the signal
 // that ends it. A button shows its press for about a quarter of a second
 // before it clicks, and only once it is realized; a switch slides over
@@ -102,24 +78,6 @@ bool generic_block(command_data *cmd)
     return set_handlers_blocked(cmd, cmd->obj);
 }
 
-bool generic_set_sensitive(command_data *cmd)
-{
-    unsigned value;
-    if (!scan_truth(cmd->data, &value))
-        return false;
-    gtk_widget_set_sensitive(GTK_WIDGET(cmd->obj), value);
-    return true;
-}
-
-bool generic_set_visible(command_data *cmd)
-{
-    unsigned value;
-    if (!scan_truth(cmd->data, &value))
-        return false;
-    gtk_widget_set_visible(GTK_WIDGET(cmd->obj), value);
-    return true;
-}
-
 bool generic_set_tooltip_text(command_data *cmd)
 {
     if (!valid_text(cmd->data))
@@ -157,21 +115,17 @@ bool generic_force(command_data *cmd)
     if (!is_blank(cmd->data))
         return false;
     GtkWidget *widget = GTK_WIDGET(cmd->obj);
+    // A class whose user operation has no activation signal writes the
+    // line its own signal would write: the nearest class that says what,
+    // so that a spin button writes its own line and not an entry's.
     const class_row *own = nearest_class_row(
         G_OBJECT_TYPE(widget), [](const class_row &row, bool) { return row.force != nullptr; });
     if (own != nullptr) {
+        // A link of the callback's own kind, with the tag the wiring
+        // would give it.
         feedback_link link = {.out = cmd->info->out, .tag = own->force_tag};
         own->force(widget, &link);
         return true;
-    }
-    for (const forced_feedback &row : forced_feedbacks) {
-        if (G_TYPE_CHECK_INSTANCE_TYPE(widget, row.type())) {
-            // A link of the callback's own kind, with the tag the wiring
-            // would give it.
-            feedback_link link = {.out = cmd->info->out, .tag = row.tag};
-            row.send(widget, &link);
-            return true;
-        }
     }
     watch_activation(widget);
     if (!gtk_widget_activate(widget))

@@ -1,7 +1,6 @@
 // The print dialog: "print" asks the person at the screen where and how to
 // print a file, then sends the file as a print job.
-#include "widgets/action_table.h"
-#include "feedback/feedback.h"
+#include "widgets/families.h"
 
 #include <algorithm>
 #include <vector>
@@ -66,12 +65,16 @@ bool print_file(command_data *cmd)
     return sent;
 }
 
+const class_row classes[] = {
+    {.type = gtk_print_unix_dialog_get_type, .actions = print_dialog_actions},
+};
+
 }  // namespace
+
+const std::span<const class_row> print_dialog_classes = classes;
 
 void cancel_waiting_dialogs()
 {
     for (GtkWidget *dialog : std::vector<GtkWidget *>(dialogs_running))
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
 }
-
-void update_print_dialog(command_data *cmd) { run_actions(cmd, print_dialog_actions); }

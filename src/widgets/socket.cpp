@@ -3,8 +3,7 @@
 // other display a socket cannot even be realized without the toolkit
 // calling X functions on a display that is not X, so there it stays hidden
 // and every command to it is refused.
-#include "widgets/action_table.h"
-#include "feedback/feedback.h"
+#include "widgets/families.h"
 
 #include <gtk/gtkx.h>
 
@@ -37,8 +36,7 @@ bool on_x11(GObject *socket)
     return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(socket)));
 }
 
-}  // namespace
-
+// Off X11 every command is refused before any action is tried.
 void update_socket(command_data *cmd)
 {
     if (!on_x11(cmd->obj)) {
@@ -46,9 +44,11 @@ void update_socket(command_data *cmd)
         complain(cmd);
         return;
     }
-    run_actions(cmd, socket_actions);
+    update_by_row(cmd);
 }
 
+// Off X11 a socket is hidden for good: no-show-all keeps it out of a
+// container shown with its children.
 void keep_socket_unrealized(GObject *socket)
 {
     if (on_x11(socket))
@@ -56,3 +56,14 @@ void keep_socket_unrealized(GObject *socket)
     gtk_widget_set_no_show_all(GTK_WIDGET(socket), TRUE);
     gtk_widget_hide(GTK_WIDGET(socket));
 }
+
+const class_row classes[] = {
+    {.type = gtk_socket_get_type, .actions = socket_actions, .handler = update_socket,
+     .prepare = keep_socket_unrealized,
+     .links = {{"plug-added", G_CALLBACK(send_tag_only), "plug-added"},
+               {"plug-removed", G_CALLBACK(send_tag_only), "plug-removed"}}, .ask = ask_socket},
+};
+
+}  // namespace
+
+const std::span<const class_row> socket_classes = classes;

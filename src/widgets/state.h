@@ -4,7 +4,7 @@
 // find them.
 #pragma once
 
-#include "channel/channel.h"
+#include "channel/command.h"
 
 #include <initializer_list>
 

@@ -10,74 +10,11 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-// The state functions of the classes that have no record of their own
-// yet, by exact class; a record's own functions come first.
-struct state_row {
-    GType (*type)();
-    ask_fn ask;
-    save_fn save;
-};
-
-constexpr state_row state_table[] = {
-    {gtk_drawing_area_get_type, ask_drawing_area, nullptr},
-    {gtk_tree_view_get_type, ask_tree_view, save_tree_view},
-    {gtk_combo_box_text_get_type, ask_combo_box_text, save_combo_box_text},
-    {gtk_label_get_type, ask_label, save_label},
-    {gtk_image_get_type, ask_image, save_image},
-    {gtk_text_view_get_type, ask_text_view, save_text_view},
-    {gtk_notebook_get_type, ask_notebook, save_notebook},
-    {gtk_expander_get_type, ask_expander, save_expander},
-    {gtk_frame_get_type, ask_frame, save_frame},
-    {gtk_scrolled_window_get_type, ask_scrolled_window, save_scrolled_window},
-    {gtk_button_get_type, ask_button, save_button},
-    {gtk_menu_item_get_type, ask_menu_item, nullptr},
-    {gtk_file_chooser_dialog_get_type, ask_file_chooser_dialog, save_file_chooser},
-    {gtk_file_chooser_button_get_type, ask_file_chooser_button, save_file_chooser},
-    {gtk_color_button_get_type, ask_color_button, save_color_button},
-    {gtk_font_button_get_type, ask_font_button, save_font_button},
-    {gtk_switch_get_type, ask_switch, save_switch},
-    {gtk_toggle_button_get_type, ask_toggle_button, save_toggle_button},
-    {gtk_radio_button_get_type, ask_toggle_button, save_toggle_button},
-    {gtk_check_button_get_type, ask_toggle_button, save_toggle_button},
-    {gtk_entry_get_type, ask_entry, save_entry},
-    {gtk_spin_button_get_type, ask_spin_button, save_spin_button},
-    {gtk_scale_get_type, ask_scale, save_scale},
-    {gtk_progress_bar_get_type, ask_progress_bar, save_progress_bar},
-    {gtk_spinner_get_type, ask_spinner, save_spinner},
-    {gtk_statusbar_get_type, ask_statusbar, save_statusbar},
-    {gtk_calendar_get_type, ask_calendar, save_calendar},
-    {gtk_socket_get_type, ask_socket, nullptr},
-    {gtk_window_get_type, ask_window, save_window},
-    {gtk_dialog_get_type, ask_window, save_window},
-};
-
-// Made at first use: an "ask" must cost no more than a "ping".
-const state_row *state_row_of(GType type)
-{
-    static GHashTable *rows = [] {
-        GHashTable *table = g_hash_table_new(nullptr, nullptr);
-        for (const state_row &row : state_table)
-            g_hash_table_insert(table, GSIZE_TO_POINTER(row.type()), const_cast<state_row *>(&row));
-        return table;
-    }();
-    return static_cast<const state_row *>(g_hash_table_lookup(rows, GSIZE_TO_POINTER(type)));
-}
-
-}  // namespace
-
 ask_fn ask_function(GType type)
 {
-    for (GType t = type; t != 0; t = g_type_parent(t)) {
-        const class_row *own = exact_class_row(t);
-        if (own != nullptr && own->ask != nullptr)
-            return own->ask;
-        const state_row *row = state_row_of(t);
-        if (row != nullptr && row->ask != nullptr)
-            return row->ask;
-    }
-    return nullptr;
+    const class_row *row =
+        nearest_class_row(type, [](const class_row &row, bool) { return row.ask != nullptr; });
+    return row != nullptr ? row->ask : nullptr;
 }
 
 save_fn save_function(GType type)
@@ -85,9 +22,6 @@ save_fn save_function(GType type)
     const class_row *own = exact_class_row(type);
     if (own != nullptr && own->save != nullptr)
         return own->save;
-    const state_row *row = state_row_of(type);
-    if (row != nullptr && row->save != nullptr)
-        return row->save;
     // A widget that tells only whether it is shown and sensitive saves that.
     return ask_function(type) == nullptr && g_type_is_a(type, GTK_TYPE_WIDGET) ? save_widget
                                                                               : nullptr;

@@ -1,6 +1,6 @@
 // Status bars: each stack operation for the default context, named "0", and
 // with the suffix "_id" for a context that the first word of the data names.
-#include "widgets/action_table.h"
+#include "widgets/families.h"
 
 #include <cstring>
 #include <memory>
@@ -25,27 +25,13 @@ constexpr action_row statusbar_actions[] = {
     {.action = "remove_all_id", .run = remove_all_id, .form = "CONTEXT"},
 };
 
-// The data read as "%s %n%c": a context word and the text after it.
-struct context_data {
-    int words;          // 0: nothing but blanks; 1: one word; 2: a word and more text
-    std::unique_ptr<char[]> word;  // as long as the data, so that any word fits
-    const char *rest;   // from the first non-blank after the word to the end
-};
-
-context_data read_context(const char *data)
+// Room for the context word: as long as the data, so that any word fits.
+std::unique_ptr<char[]> word_room(const char *data)
 {
-    context_data parsed{.words = 0, .word = {}, .rest = ""};
-    parsed.word.reset(new (std::nothrow) char[strlen(data) + 1]);
-    if (!parsed.word)
+    std::unique_ptr<char[]> room(new (std::nothrow) char[strlen(data) + 1]);
+    if (!room)
         OOM_ABORT();
-    int rest_start = 0;
-    char next;
-    int n = sscanf(data, "%s %n%c", parsed.word.get(), &rest_start, &next);
-    if (n < 1)
-        return parsed;
-    parsed.words = n;
-    parsed.rest = data + rest_start;
-    return parsed;
+    return room;
 }
 
 GtkStatusbar *bar(command_data *cmd) { return GTK_STATUSBAR(cmd->obj); }
@@ -63,18 +49,20 @@ bool push(command_data *cmd)
     return true;
 }
 
+// The text starts at the first non-blank after the context word.
 bool push_id(command_data *cmd)
 {
-    context_data parsed = read_context(cmd->data);
-    if (parsed.words < 1 || !valid_text(cmd->data))
+    std::unique_ptr<char[]> word = word_room(cmd->data);
+    const char *text;
+    if (!scan_head(cmd->data, "%s %n", &text, word.get()) || !valid_text(cmd->data))
         return false;
-    gtk_statusbar_push(bar(cmd), context_id(cmd, parsed.word.get()), parsed.rest);
+    gtk_statusbar_push(bar(cmd), context_id(cmd, word.get()), text);
     return true;
 }
 
 bool pop(command_data *cmd)
 {
-    if (read_context(cmd->data).words != 0)
+    if (!is_blank(cmd->data))
         return false;
     gtk_statusbar_pop(bar(cmd), context_id(cmd, "0"));
     return true;
@@ -82,16 +70,16 @@ bool pop(command_data *cmd)
 
 bool pop_id(command_data *cmd)
 {
-    context_data parsed = read_context(cmd->data);
-    if (parsed.words != 1)
+    std::unique_ptr<char[]> word = word_room(cmd->data);
+    if (!scan_exact(cmd->data, "%s %c", word.get()))
         return false;
-    gtk_statusbar_pop(bar(cmd), context_id(cmd, parsed.word.get()));
+    gtk_statusbar_pop(bar(cmd), context_id(cmd, word.get()));
     return true;
 }
 
 bool remove_all(command_data *cmd)
 {
-    if (read_context(cmd->data).words != 0)
+    if (!is_blank(cmd->data))
         return false;
     gtk_statusbar_remove_all(bar(cmd), context_id(cmd, "0"));
     return true;
@@ -99,13 +87,18 @@ bool remove_all(command_data *cmd)
 
 bool remove_all_id(command_data *cmd)
 {
-    context_data parsed = read_context(cmd->data);
-    if (parsed.words != 1)
+    std::unique_ptr<char[]> word = word_room(cmd->data);
+    if (!scan_exact(cmd->data, "%s %c", word.get()))
         return false;
-    gtk_statusbar_remove_all(bar(cmd), context_id(cmd, parsed.word.get()));
+    gtk_statusbar_remove_all(bar(cmd), context_id(cmd, word.get()));
     return true;
 }
 
+const class_row classes[] = {
+    {.type = gtk_statusbar_get_type, .actions = statusbar_actions,
+     .ask = ask_statusbar, .save = save_statusbar},
+};
+
 }  // namespace
 
-void update_statusbar(command_data *cmd) { run_actions(cmd, statusbar_actions); }
+const std::span<const class_row> statusbar_classes = classes;

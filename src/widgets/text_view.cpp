@@ -1,7 +1,6 @@
 // Multi-line text views: replacing, inserting and deleting text, placing
 // the cursor, and saving the text as a command line that inserts it again.
-#include "widgets/action_table.h"
-#include "feedback/feedback.h"
+#include "widgets/families.h"
 
 #include <cerrno>
 
@@ -123,6 +122,11 @@ bool text_save(command_data *cmd)
     return true;
 }
 
+const class_row classes[] = {
+    {.type = gtk_text_view_get_type, .actions = text_view_actions,
+     .ask = ask_text_view, .save = save_text_view},
+};
+
 }  // namespace
 
-void update_text_view(command_data *cmd) { run_actions(cmd, text_view_actions); }
+const std::span<const class_row> text_view_classes = classes;

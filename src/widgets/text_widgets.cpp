@@ -1,28 +1,24 @@
 // Widgets whose commands set a text: combo boxes with a text list, labels,
 // images, plain buttons, menu items and one-line entries.
-#include "widgets/action_table.h"
+#include "widgets/families.h"
 
 #include <sys/stat.h>
 
 namespace {
 
 // Each class's actions, in the order they are tried.
-bool combo_prepend(command_data *cmd);
-bool combo_append(command_data *cmd);
 bool combo_remove(command_data *cmd);
 bool combo_insert(command_data *cmd);
 bool combo_set_active(command_data *cmd);
 bool combo_remove_all(command_data *cmd);
-bool label_set_text(command_data *cmd);
 bool image_set_from_file(command_data *cmd);
 bool image_set_from_icon_name(command_data *cmd);
-bool button_set_label(command_data *cmd);
-bool entry_set_text(command_data *cmd);
-bool entry_set_placeholder_text(command_data *cmd);
 
 constexpr action_row combo_box_text_actions[] = {
-    {.action = "prepend_text", .run = combo_prepend, .form = "TEXT"},
-    {.action = "append_text", .run = combo_append, .form = "TEXT"},
+    {.action = "prepend_text",
+     .run = setter<gtk_combo_box_text_prepend_text, read_text>, .form = "TEXT"},
+    {.action = "append_text",
+     .run = setter<gtk_combo_box_text_append_text, read_text>, .form = "TEXT"},
     {.action = "remove", .run = combo_remove, .form = "POSITION"},
     {.action = "insert_text", .run = combo_insert, .form = "POSITION TEXT"},
     {.action = "set_active", .run = combo_set_active, .form = "INDEX (-1 for none)"},
@@ -30,7 +26,7 @@ constexpr action_row combo_box_text_actions[] = {
 };
 
 constexpr action_row label_actions[] = {
-    {.action = "set_text", .run = label_set_text, .form = "TEXT"},
+    {.action = "set_text", .run = setter<gtk_label_set_text, read_text>, .form = "TEXT"},
 };
 
 constexpr action_row image_actions[] = {
@@ -39,31 +35,16 @@ constexpr action_row image_actions[] = {
 };
 
 constexpr action_row button_actions[] = {
-    {.action = "set_label", .run = button_set_label, .form = "TEXT"},
+    {.action = "set_label", .run = setter<gtk_button_set_label, read_text>, .form = "TEXT"},
 };
 
 constexpr action_row entry_actions[] = {
-    {.action = "set_text", .run = entry_set_text, .form = "TEXT"},
-    {.action = "set_placeholder_text", .run = entry_set_placeholder_text, .form = "TEXT"},
+    {.action = "set_text", .run = setter<gtk_entry_set_text, read_text>, .form = "TEXT"},
+    {.action = "set_placeholder_text",
+     .run = setter<gtk_entry_set_placeholder_text, read_text>, .form = "TEXT"},
 };
 
 GtkComboBoxText *combo(command_data *cmd) { return GTK_COMBO_BOX_TEXT(cmd->obj); }
-
-bool combo_prepend(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_combo_box_text_prepend_text(combo(cmd), cmd->data);
-    return true;
-}
-
-bool combo_append(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_combo_box_text_append_text(combo(cmd), cmd->data);
-    return true;
-}
 
 bool combo_remove(command_data *cmd)
 {
@@ -80,10 +61,10 @@ bool combo_remove(command_data *cmd)
 bool combo_insert(command_data *cmd)
 {
     int position;
-    int text_start = 0;
-    if (sscanf(cmd->data, "%d %n", &position, &text_start) != 1 || !valid_text(cmd->data))
+    const char *text;
+    if (!scan_head(cmd->data, "%d %n", &text, &position) || !valid_text(cmd->data))
         return false;
-    gtk_combo_box_text_insert_text(combo(cmd), position, cmd->data + text_start);
+    gtk_combo_box_text_insert_text(combo(cmd), position, text);
     return true;
 }
 
@@ -111,14 +92,6 @@ bool combo_remove_all(command_data *cmd)
     return true;
 }
 
-bool label_set_text(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_label_set_text(GTK_LABEL(cmd->obj), cmd->data);
-    return true;
-}
-
 // The image is read whole on the GUI thread: a FIFO or a device such as
 // /dev/zero would never end, so only regular files are read. A name
 // nothing answers to shows the missing-image icon, as the toolkit does.
@@ -141,37 +114,37 @@ bool image_set_from_icon_name(command_data *cmd)
     return true;
 }
 
-bool button_set_label(command_data *cmd)
+// The combo box's choice, an entry's text: what a person changes there
+// is written on "force" too.
+void force_combo_choice(GtkWidget *w, feedback_link *link)
 {
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_button_set_label(GTK_BUTTON(cmd->obj), cmd->data);
-    return true;
+    send_combo_choice(GTK_COMBO_BOX(w), link);
 }
 
-bool entry_set_text(command_data *cmd)
+void force_entry_text(GtkWidget *w, feedback_link *link)
 {
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_entry_set_text(GTK_ENTRY(cmd->obj), cmd->data);
-    return true;
+    send_entry_text(GTK_ENTRY(w), link);
 }
 
-bool entry_set_placeholder_text(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_entry_set_placeholder_text(GTK_ENTRY(cmd->obj), cmd->data);
-    return true;
-}
+const class_row classes[] = {
+    {.type = gtk_combo_box_text_get_type, .actions = combo_box_text_actions,
+     .links = {{"changed", G_CALLBACK(send_combo_choice), "active"}},
+     .force_tag = "active", .force = force_combo_choice,
+     .ask = ask_combo_box_text, .save = save_combo_box_text},
+    {.type = gtk_label_get_type, .actions = label_actions, .ask = ask_label, .save = save_label},
+    {.type = gtk_image_get_type, .actions = image_actions, .ask = ask_image, .save = save_image},
+    {.type = gtk_button_get_type, .actions = button_actions, .wire = wire_button,
+     .ask = ask_button, .save = save_button},
+    // A menu item has no actions of its own; every kind of menu item is
+    // wired as one.
+    {.type = gtk_menu_item_get_type, .test = class_test::is_a, .wire = wire_menu_item,
+     .ask = ask_menu_item},
+    {.type = gtk_entry_get_type, .actions = entry_actions,
+     .links = {{"changed", G_CALLBACK(send_entry_text), "text"}},
+     .force_tag = "text", .force = force_entry_text, .ask = ask_entry, .save = save_entry},
+};
 
 }  // namespace
 
-void update_combo_box_text(command_data *cmd) { run_actions(cmd, combo_box_text_actions); }
-void update_label(command_data *cmd) { run_actions(cmd, label_actions); }
-void update_image(command_data *cmd) { run_actions(cmd, image_actions); }
-void update_button(command_data *cmd) { run_actions(cmd, button_actions); }
-void update_entry(command_data *cmd) { run_actions(cmd, entry_actions); }
-
-// A menu item has no actions of its own.
-void update_menu_item(command_data *cmd) { update_widget(cmd); }
+const std::span<const class_row> text_widget_classes = classes;
+const std::span<const action_row> entry_commands = entry_actions;

@@ -1,136 +1,59 @@
 // Widgets that hold a value: switches, toggle, check and radio buttons, spin
 // buttons, scales, progress bars, spinners and calendars.
-#include "widgets/action_table.h"
+#include "widgets/families.h"
 
 namespace {
 
 // Each class's actions, in the order they are tried.
-bool switch_set_active(command_data *cmd);
-bool toggle_set_label(command_data *cmd);
-bool toggle_set_active(command_data *cmd);
-bool spin_set_value(command_data *cmd);
-bool spin_set_range(command_data *cmd);
-bool spin_set_increments(command_data *cmd);
-bool scale_set_value(command_data *cmd);
 bool scale_show_fill_level(command_data *cmd);
 bool scale_hide_fill_level(command_data *cmd);
-bool scale_set_range(command_data *cmd);
-bool scale_set_increments(command_data *cmd);
 bool progress_set_text(command_data *cmd);
-bool progress_set_fraction(command_data *cmd);
-bool spinner_start(command_data *cmd);
-bool spinner_stop(command_data *cmd);
 bool calendar_select_date(command_data *cmd);
 bool calendar_mark_day(command_data *cmd);
-bool calendar_clear_marks(command_data *cmd);
 
 constexpr action_row switch_actions[] = {
-    {.action = "set_active", .run = switch_set_active, .form = "0|1"},
+    {.action = "set_active", .run = setter<gtk_switch_set_active, scan_truth>, .form = "0|1"},
 };
 
 constexpr action_row toggle_button_actions[] = {
-    {.action = "set_label", .run = toggle_set_label, .form = "TEXT"},
-    {.action = "set_active", .run = toggle_set_active, .form = "0|1"},
+    {.action = "set_label", .run = setter<gtk_button_set_label, read_text>, .form = "TEXT"},
+    {.action = "set_active",
+     .run = setter<gtk_toggle_button_set_active, scan_truth>, .form = "0|1"},
 };
 
 constexpr action_row spin_button_actions[] = {
-    {.action = "set_text", .run = spin_set_value, .form = "NUMBER"},
-    {.action = "set_range", .run = spin_set_range, .form = "MIN MAX"},
-    {.action = "set_increments", .run = spin_set_increments, .form = "STEP PAGE"},
+    {.action = "set_text", .run = setter<gtk_spin_button_set_value, read_number>, .form = "NUMBER"},
+    {.action = "set_range",
+     .run = setter<gtk_spin_button_set_range, read_range>, .form = "MIN MAX"},
+    {.action = "set_increments",
+     .run = setter<gtk_spin_button_set_increments, read_two_numbers>, .form = "STEP PAGE"},
 };
 
 constexpr action_row scale_actions[] = {
-    {.action = "set_value", .run = scale_set_value, .form = "NUMBER"},
+    {.action = "set_value", .run = setter<gtk_range_set_value, read_number>, .form = "NUMBER"},
     {.action = "set_fill_level", .run = scale_show_fill_level, .form = "LEVEL"},
     {.action = "set_fill_level", .run = scale_hide_fill_level, .form = ""},
-    {.action = "set_range", .run = scale_set_range, .form = "MIN MAX"},
-    {.action = "set_increments", .run = scale_set_increments, .form = "STEP PAGE"},
+    {.action = "set_range", .run = setter<gtk_range_set_range, read_range>, .form = "MIN MAX"},
+    {.action = "set_increments",
+     .run = setter<gtk_range_set_increments, read_two_numbers>, .form = "STEP PAGE"},
 };
 
 constexpr action_row progress_bar_actions[] = {
     {.action = "set_text", .run = progress_set_text, .form = "[TEXT]"},
-    {.action = "set_fraction", .run = progress_set_fraction, .form = "FRACTION"},
+    {.action = "set_fraction",
+     .run = setter<gtk_progress_bar_set_fraction, read_number>, .form = "FRACTION"},
 };
 
 constexpr action_row spinner_actions[] = {
-    {.action = "start", .run = spinner_start, .form = ""},
-    {.action = "stop", .run = spinner_stop, .form = ""},
+    {.action = "start", .run = setter<gtk_spinner_start, is_blank>, .form = ""},
+    {.action = "stop", .run = setter<gtk_spinner_stop, is_blank>, .form = ""},
 };
 
 constexpr action_row calendar_actions[] = {
     {.action = "select_date", .run = calendar_select_date, .form = "YEAR-MONTH-DAY"},
     {.action = "mark_day", .run = calendar_mark_day, .form = "DAY (1 to 31)"},
-    {.action = "clear_marks", .run = calendar_clear_marks, .form = ""},
+    {.action = "clear_marks", .run = setter<gtk_calendar_clear_marks, is_blank>, .form = ""},
 };
-
-bool switch_set_active(command_data *cmd)
-{
-    unsigned active;
-    if (!scan_truth(cmd->data, &active))
-        return false;
-    gtk_switch_set_active(GTK_SWITCH(cmd->obj), active);
-    return true;
-}
-
-bool toggle_set_label(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_button_set_label(GTK_BUTTON(cmd->obj), cmd->data);
-    return true;
-}
-
-bool toggle_set_active(command_data *cmd)
-{
-    unsigned active;
-    if (!scan_truth(cmd->data, &active))
-        return false;
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(cmd->obj), active);
-    return true;
-}
-
-// Two numbers that make a range; the toolkit refuses a reversed one
-// without a word, so it is refused here with the complaint.
-bool scan_range(const char *data, double *min, double *max)
-{
-    return scan_finite(data, "%lf %lf %c", min, max) && *min <= *max;
-}
-
-bool spin_set_value(command_data *cmd)
-{
-    double value;
-    if (!scan_finite(cmd->data, "%lf %c", &value))
-        return false;
-    gtk_spin_button_set_value(GTK_SPIN_BUTTON(cmd->obj), value);
-    return true;
-}
-
-bool spin_set_range(command_data *cmd)
-{
-    double min, max;
-    if (!scan_range(cmd->data, &min, &max))
-        return false;
-    gtk_spin_button_set_range(GTK_SPIN_BUTTON(cmd->obj), min, max);
-    return true;
-}
-
-bool spin_set_increments(command_data *cmd)
-{
-    double step, page;
-    if (!scan_finite(cmd->data, "%lf %lf %c", &step, &page))
-        return false;
-    gtk_spin_button_set_increments(GTK_SPIN_BUTTON(cmd->obj), step, page);
-    return true;
-}
-
-bool scale_set_value(command_data *cmd)
-{
-    double value;
-    if (!scan_finite(cmd->data, "%lf %c", &value))
-        return false;
-    gtk_range_set_value(GTK_RANGE(cmd->obj), value);
-    return true;
-}
 
 bool scale_show_fill_level(command_data *cmd)
 {
@@ -151,24 +74,6 @@ bool scale_hide_fill_level(command_data *cmd)
     return true;
 }
 
-bool scale_set_range(command_data *cmd)
-{
-    double min, max;
-    if (!scan_range(cmd->data, &min, &max))
-        return false;
-    gtk_range_set_range(GTK_RANGE(cmd->obj), min, max);
-    return true;
-}
-
-bool scale_set_increments(command_data *cmd)
-{
-    double step, page;
-    if (!scan_finite(cmd->data, "%lf %lf %c", &step, &page))
-        return false;
-    gtk_range_set_increments(GTK_RANGE(cmd->obj), step, page);
-    return true;
-}
-
 // Empty data means no text, so that the bar shows its percentage instead.
 bool progress_set_text(command_data *cmd)
 {
@@ -176,31 +81,6 @@ bool progress_set_text(command_data *cmd)
         return false;
     const char *text = cmd->data[0] == '\0' ? nullptr : cmd->data;
     gtk_progress_bar_set_text(GTK_PROGRESS_BAR(cmd->obj), text);
-    return true;
-}
-
-bool progress_set_fraction(command_data *cmd)
-{
-    double fraction;
-    if (!scan_finite(cmd->data, "%lf %c", &fraction))
-        return false;
-    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(cmd->obj), fraction);
-    return true;
-}
-
-bool spinner_start(command_data *cmd)
-{
-    if (!is_blank(cmd->data))
-        return false;
-    gtk_spinner_start(GTK_SPINNER(cmd->obj));
-    return true;
-}
-
-bool spinner_stop(command_data *cmd)
-{
-    if (!is_blank(cmd->data))
-        return false;
-    gtk_spinner_stop(GTK_SPINNER(cmd->obj));
     return true;
 }
 
@@ -249,20 +129,56 @@ bool calendar_mark_day(command_data *cmd)
     return true;
 }
 
-bool calendar_clear_marks(command_data *cmd)
+// What a person changes in a spin button, a scale or a calendar is
+// written on "force" too.
+void force_spin_value(GtkWidget *w, feedback_link *link)
 {
-    if (!is_blank(cmd->data))
-        return false;
-    gtk_calendar_clear_marks(GTK_CALENDAR(cmd->obj));
-    return true;
+    send_spin_value(GTK_SPIN_BUTTON(w), link);
 }
+
+void force_range_value(GtkWidget *w, feedback_link *link)
+{
+    send_range_value(GTK_RANGE(w), link);
+}
+
+void force_calendar_date(GtkWidget *w, feedback_link *link)
+{
+    send_calendar_date(GTK_CALENDAR(w), link);
+}
+
+const class_row classes[] = {
+    {.type = gtk_switch_get_type, .actions = switch_actions,
+     .links = {{"notify::active", G_CALLBACK(send_switch_state), ""}},
+     .ask = ask_switch, .save = save_switch},
+    {.type = gtk_toggle_button_get_type, .actions = toggle_button_actions,
+     .links = {{"toggled", G_CALLBACK(send_toggle_state), ""}},
+     .ask = ask_toggle_button, .save = save_toggle_button},
+    {.type = gtk_radio_button_get_type, .actions = toggle_button_actions,
+     .links = {{"toggled", G_CALLBACK(send_toggle_state), ""}},
+     .ask = ask_toggle_button, .save = save_toggle_button},
+    {.type = gtk_check_button_get_type, .actions = toggle_button_actions,
+     .links = {{"toggled", G_CALLBACK(send_toggle_state), ""}},
+     .ask = ask_toggle_button, .save = save_toggle_button},
+    // A spin button is an entry too: its own "force" comes first.
+    {.type = gtk_spin_button_get_type, .actions = spin_button_actions,
+     .links = {{"value_changed", G_CALLBACK(send_spin_value), "text"}},
+     .force_tag = "text", .force = force_spin_value,
+     .ask = ask_spin_button, .save = save_spin_button},
+    {.type = gtk_scale_get_type, .actions = scale_actions,
+     .links = {{"value-changed", G_CALLBACK(send_range_value), "value"}},
+     .force_tag = "value", .force = force_range_value, .ask = ask_scale, .save = save_scale},
+    {.type = gtk_progress_bar_get_type, .actions = progress_bar_actions,
+     .ask = ask_progress_bar, .save = save_progress_bar},
+    {.type = gtk_spinner_get_type, .actions = spinner_actions,
+     .ask = ask_spinner, .save = save_spinner},
+    {.type = gtk_calendar_get_type, .actions = calendar_actions,
+     .links = {{"day-selected-double-click", G_CALLBACK(send_calendar_date), "doubleclicked"},
+               {"day-selected", G_CALLBACK(send_calendar_date), "clicked"}},
+     .force_tag = "clicked", .force = force_calendar_date,
+     .ask = ask_calendar, .save = save_calendar},
+};
 
 }  // namespace
 
-void update_switch(command_data *cmd) { run_actions(cmd, switch_actions); }
-void update_toggle_button(command_data *cmd) { run_actions(cmd, toggle_button_actions); }
-void update_spin_button(command_data *cmd) { run_actions(cmd, spin_button_actions); }
-void update_scale(command_data *cmd) { run_actions(cmd, scale_actions); }
-void update_progress_bar(command_data *cmd) { run_actions(cmd, progress_bar_actions); }
-void update_spinner(command_data *cmd) { run_actions(cmd, spinner_actions); }
-void update_calendar(command_data *cmd) { run_actions(cmd, calendar_actions); }
+const std::span<const class_row> value_widget_classes = classes;
+const std::span<const action_row> scale_commands = scale_actions;

@@ -1,58 +1,30 @@
 // Top-level windows and dialogs, and file chooser dialogs, which take the
 // window actions after their own.
-#include "widgets/action_table.h"
+#include "widgets/families.h"
 
 namespace {
 
 // Each class's actions, in the order they are tried.
-bool window_set_title(command_data *cmd);
-bool window_fullscreen(command_data *cmd);
-bool window_unfullscreen(command_data *cmd);
 bool window_resize(command_data *cmd);
 bool window_resize_to_default(command_data *cmd);
-bool window_move(command_data *cmd);
-bool chooser_set_filename(command_data *cmd);
 bool chooser_set_current_name(command_data *cmd);
 
 constexpr action_row window_actions[] = {
-    {.action = "set_title", .run = window_set_title, .form = "TEXT"},
-    {.action = "fullscreen", .run = window_fullscreen, .form = ""},
-    {.action = "unfullscreen", .run = window_unfullscreen, .form = ""},
+    {.action = "set_title", .run = setter<gtk_window_set_title, read_text>, .form = "TEXT"},
+    {.action = "fullscreen", .run = setter<gtk_window_fullscreen, is_blank>, .form = ""},
+    {.action = "unfullscreen", .run = setter<gtk_window_unfullscreen, is_blank>, .form = ""},
     {.action = "resize", .run = window_resize, .form = "WIDTH HEIGHT (each 1 to 16384)"},
     {.action = "resize", .run = window_resize_to_default, .form = ""},
-    {.action = "move", .run = window_move, .form = "X Y"},
+    {.action = "move", .run = setter<gtk_window_move, read_two_ints>, .form = "X Y"},
 };
 
-constexpr action_row file_chooser_dialog_actions[] = {
-    {.action = "set_filename", .run = chooser_set_filename, .form = "FILE"},
+constexpr action_row file_chooser_actions[] = {
+    {.action = "set_filename",
+     .run = setter<gtk_file_chooser_set_filename, read_file_name>, .form = "FILE"},
     {.action = "set_current_name", .run = chooser_set_current_name, .form = "NAME"},
 };
 
 GtkWindow *window_of(command_data *cmd) { return GTK_WINDOW(cmd->obj); }
-
-bool window_set_title(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_window_set_title(window_of(cmd), cmd->data);
-    return true;
-}
-
-bool window_fullscreen(command_data *cmd)
-{
-    if (!is_blank(cmd->data))
-        return false;
-    gtk_window_fullscreen(window_of(cmd));
-    return true;
-}
-
-bool window_unfullscreen(command_data *cmd)
-{
-    if (!is_blank(cmd->data))
-        return false;
-    gtk_window_unfullscreen(window_of(cmd));
-    return true;
-}
 
 // The toolkit ignores a size below 1 with a warning of its own, so such a
 // size is refused here with the usual complaint.
@@ -82,21 +54,6 @@ bool window_resize_to_default(command_data *cmd)
     return true;
 }
 
-bool window_move(command_data *cmd)
-{
-    int x, y;
-    if (!scan_exact(cmd->data, "%d %d %c", &x, &y))
-        return false;
-    gtk_window_move(window_of(cmd), x, y);
-    return true;
-}
-
-bool chooser_set_filename(command_data *cmd)
-{
-    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(cmd->obj), cmd->data);
-    return true;
-}
-
 // Only a chooser that saves or makes a folder has a name field to fill.
 bool chooser_set_current_name(command_data *cmd)
 {
@@ -109,18 +66,19 @@ bool chooser_set_current_name(command_data *cmd)
     return true;
 }
 
+// A file chooser dialog takes the window actions after its own.
+constexpr auto file_chooser_dialog_actions = joined(file_chooser_actions, window_actions);
+
+// Every window is wired as one: the "closed" line, and what closing does.
+// A dialog of any class that no record names takes no window actions.
+const class_row classes[] = {
+    {.type = gtk_file_chooser_dialog_get_type, .actions = file_chooser_dialog_actions,
+     .ask = ask_file_chooser_dialog, .save = save_file_chooser},
+    {.type = gtk_window_get_type, .test = class_test::is_a, .actions = window_actions,
+     .wire = wire_window, .ask = ask_window, .save = save_window},
+    {.type = gtk_dialog_get_type, .actions = window_actions, .ask = ask_window, .save = save_window},
+};
+
 }  // namespace
 
-bool try_window_action(command_data *cmd) { return run_first_action(cmd, window_actions); }
-
-void update_window(command_data *cmd)
-{
-    if (!try_window_action(cmd))
-        update_widget(cmd);
-}
-
-void update_file_chooser_dialog(command_data *cmd)
-{
-    if (!run_first_action(cmd, file_chooser_dialog_actions) && !try_window_action(cmd))
-        update_widget(cmd);
-}
+const std::span<const class_row> window_classes = classes;

@@ -126,8 +126,9 @@ def test_names_every_feedback_tag(source):
               ROOT / "src" / "startup" / "class_tables.cpp"]
     if not all(path.exists() for path in wiring):
         pytest.skip("the signal wiring is not in this tree yet")
-    families = sorted(ROOT.glob("src/widgets/*.cpp")) + sorted(ROOT.glob("src/treeview/*.cpp"))
-    text = "".join(path.read_text() for path in wiring + families)
+    wiring += sorted(p for pattern in HANDLER_SOURCES for p in ROOT.glob(pattern)
+                     if p not in wiring)
+    text = "".join(path.read_text() for path in wiring)
     tags = set(re.findall(r'G_CALLBACK\(\w+\),\s*"([\w-]+)"', text))
     tags |= set(re.findall(r'send_feedback\([^,;]+,[^,;]+,\s*"([\w-]+)"', text))
     assert tags, "no tags found in the wiring"
