@@ -63,7 +63,7 @@ TEST_P(CommandsByExactClass, SubclassGetsOnlyTheGenericActions)
 
 constexpr char generic_list[] =
     "block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, "
-    "force, ping, snapshot\n";
+    "force, ping, ask, save, snapshot\n";
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandsByExactClass, testing::Values(
     command_case{"GtkLabel", "w:set_text x", ""},
