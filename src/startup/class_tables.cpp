@@ -62,9 +62,10 @@ GHashTable *rows_by_type()
         GHashTable *table = g_hash_table_new(nullptr, nullptr);
         for (std::span<const class_row> family : families)
             for (const class_row &row : family)
-                if (!g_hash_table_contains(table, GSIZE_TO_POINTER(row.type())))
-                    g_hash_table_insert(table, GSIZE_TO_POINTER(row.type()),
-                                        const_cast<class_row *>(&row));
+                // A second record of a class would be silently ignored.
+                if (!g_hash_table_insert(table, GSIZE_TO_POINTER(row.type()),
+                                         const_cast<class_row *>(&row)))
+                    ASSUMPTION_ABORT();
         return table;
     }();
     return rows;
