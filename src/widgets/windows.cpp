@@ -1,6 +1,7 @@
 // Top-level windows and dialogs, and file chooser dialogs, which take the
 // window actions after their own.
 #include "widgets/action_table.h"
+#include "feedback/container_feedback.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ bool window_unfullscreen(command_data *cmd);
 bool window_resize(command_data *cmd);
 bool window_resize_to_default(command_data *cmd);
 bool window_move(command_data *cmd);
+bool window_set_close_request(command_data *cmd);
 bool chooser_set_filename(command_data *cmd);
 bool chooser_set_current_name(command_data *cmd);
 
@@ -21,6 +23,7 @@ constexpr action_row window_actions[] = {
     {.action = "resize", .run = window_resize, .form = "WIDTH HEIGHT (each 1 to 16384)"},
     {.action = "resize", .run = window_resize_to_default, .form = ""},
     {.action = "move", .run = window_move, .form = "X Y"},
+    {.action = "set_close_request", .run = window_set_close_request, .form = "0|1"},
 };
 
 constexpr action_row file_chooser_dialog_actions[] = {
@@ -88,6 +91,15 @@ bool window_move(command_data *cmd)
     if (!scan_exact(cmd->data, "%d %d %c", &x, &y))
         return false;
     gtk_window_move(window_of(cmd), x, y);
+    return true;
+}
+
+bool window_set_close_request(command_data *cmd)
+{
+    unsigned asks;
+    if (!scan_truth(cmd->data, &asks))
+        return false;
+    set_close_request(cmd->obj, asks);
     return true;
 }
 
