@@ -102,6 +102,13 @@ void send_list_box_row(GtkListBox *box, GtkListBoxRow *row, feedback_link *link)
 // none is selected.
 void send_list_box_selection(GtkListBox *box, feedback_link *link)
 {
+    if (caused_by_person_or_command())
+        send_current_list_box_selection(GTK_WIDGET(box), link);
+}
+
+void send_current_list_box_selection(GtkWidget *widget, feedback_link *link)
+{
+    GtkListBox *box = GTK_LIST_BOX(widget);
     GList *rows = gtk_list_box_get_selected_rows(box);
     rows = g_list_sort(rows, [](gconstpointer a, gconstpointer b) {
         return gtk_list_box_row_get_index(GTK_LIST_BOX_ROW(const_cast<gpointer>(a))) -
@@ -122,6 +129,13 @@ void send_flow_box_child(GtkFlowBox *box, GtkFlowBoxChild *child, feedback_link 
 
 void send_flow_box_selection(GtkFlowBox *box, feedback_link *link)
 {
+    if (caused_by_person_or_command())
+        send_current_flow_box_selection(GTK_WIDGET(box), link);
+}
+
+void send_current_flow_box_selection(GtkWidget *widget, feedback_link *link)
+{
+    GtkFlowBox *box = GTK_FLOW_BOX(widget);
     GList *children = gtk_flow_box_get_selected_children(box);
     children = g_list_sort(children, [](gconstpointer a, gconstpointer b) {
         return gtk_flow_box_child_get_index(GTK_FLOW_BOX_CHILD(const_cast<gpointer>(a))) -
@@ -144,6 +158,13 @@ void send_icon_view_item(GtkIconView *view, GtkTreePath *path, feedback_link *li
 // when none is selected.
 void send_icon_view_selection(GtkIconView *view, feedback_link *link)
 {
+    if (caused_by_person_or_command())
+        send_current_icon_view_selection(GTK_WIDGET(view), link);
+}
+
+void send_current_icon_view_selection(GtkWidget *widget, feedback_link *link)
+{
+    GtkIconView *view = GTK_ICON_VIEW(widget);
     GList *paths = gtk_icon_view_get_selected_items(view);
     paths = g_list_sort(paths, [](gconstpointer a, gconstpointer b) {
         return gtk_tree_path_compare(static_cast<const GtkTreePath *>(a),

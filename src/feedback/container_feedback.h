@@ -10,7 +10,8 @@
 const char *own_id(GObject *obj);
 
 // A change that a person made (an input event is being handled) or that a
-// command made; not one the toolkit made on its own while laying out.
+// command made; not one the toolkit made on its own while laying out, or
+// as a window first takes the focus (a list box then selects its first row).
 bool caused_by_person_or_command();
 
 void send_stack_child(GObject *stack, GParamSpec *, feedback_link *link);
@@ -28,6 +29,9 @@ void send_chosen_font(GtkFontChooser *chooser, const char *font, feedback_link *
 // For "force": the current state, as the signals above write it.
 void send_current_stack_child(GtkWidget *stack, feedback_link *link);
 void send_current_paned_position(GtkWidget *paned, feedback_link *link);
+void send_current_list_box_selection(GtkWidget *box, feedback_link *link);
+void send_current_flow_box_selection(GtkWidget *box, feedback_link *link);
+void send_current_icon_view_selection(GtkWidget *view, feedback_link *link);
 void send_current_assistant_page(GtkWidget *assistant, feedback_link *link);
 void send_current_color(GtkWidget *chooser, feedback_link *link);
 void send_current_font(GtkWidget *chooser, feedback_link *link);
