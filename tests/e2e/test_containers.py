@@ -64,10 +64,12 @@ MESSAGE = ('<object class="GtkMessageDialog" id="md">%s</object>'
 ASSISTANT = ('<object class="GtkAssistant" id="asst">%s<child>%s</child><child>%s</child></object>'
              % (prop("title", "assistant"),
                 obj("GtkLabel", "a1", prop("label", "first"),
-                    packing="<packing>%s</packing>" % prop("complete", 1)),
+                    packing="<packing>%s%s</packing>" % (prop("complete", 1),
+                                                         prop("title", "assistant"))),
                 obj("GtkLabel", "a2", prop("label", "last"),
-                    packing="<packing>%s%s</packing>" % (prop("page-type", "confirm"),
-                                                         prop("complete", 1)))))
+                    packing="<packing>%s%s%s</packing>" % (prop("page-type", "confirm"),
+                                                           prop("complete", 1),
+                                                           prop("title", "assistant")))))
 OTHER_WINDOWS = "".join('<object class="%s" id="%s">%s</object>' % (cls, wid, prop("title", wid))
                         for cls, wid in [("GtkAboutDialog", "about"),
                                          ("GtkApplicationWindow", "appwin"),
@@ -223,3 +225,98 @@ def test_a_persons_action_writes(panel, ui, act, lines):
         got = [line for line in got if line in lines]
     assert [line for n, line in enumerate(got) if got[n - 1:n] != [line]] == lines
     assert p.ping() == []
+
+
+@pytest.mark.x11
+@pytest.mark.parametrize("ui, window, act, lines", [
+    (alone("", MESSAGE), ("md", "message"), click_at(0.93, 0.85), ["md:response -8"]),
+    (alone("", ASSISTANT), ("asst", "assistant"), click_at(0.93, 0.93), ["asst:current_page 1"]),
+    (alone("", ASSISTANT), ("asst", "assistant"),
+     then(click_at(0.93, 0.93), click_at(0.93, 0.93)), ["asst:current_page 1", "asst:apply ",
+                                                       "asst:close "]),
+    (alone("", ASSISTANT), ("asst", "assistant"), click_at(0.55, 0.8), ["asst:cancel "]),
+], ids=["message-dialog-answered", "assistant-next", "assistant-apply", "assistant-cancel"])
+def test_a_persons_answer_to_a_dialog(panel, ui, window, act, lines):
+    p = panel(ui)
+    p.send(window[0] + ":set_visible 1")
+    assert p.ping() == []
+    wid = own_window(p, window[1])
+    act(p, wid)
+    assert read_until(p, lines[-1]) == lines
+    assert p.ping() == []
+
+
+def test_an_answered_message_dialog_hides(panel):
+    p = panel(alone("", MESSAGE))
+    p.send("md:set_visible 1")
+    p.ping()
+    wid = own_window(p, "message")
+    click_at(0.93, 0.85)(p, wid)
+    assert p.read_line() == "md:response -8"
+    wait_until(lambda: not is_viewable(wid), "the dialog to hide")
+    assert p.ping() == []
+
+
+SECOND = ('<object class="GtkWindow" id="w2">%s<child>%s</child></object>'
+          % (prop("title", "second"), obj("GtkLabel", "l2", prop("label", "2"))))
+
+
+@pytest.mark.x11
+def test_main_that_asks_first_stays_until_the_client_quits(panel):
+    p = panel(window_ui())
+    p.send("main:set_close_request 1")
+    p.ping()
+    wid = own_window(p)
+    assert close_and_read(p, wid) == "main:closed "
+    assert p.ping() == []
+    assert p.proc.poll() is None and is_viewable(wid)
+    p.send("main:main_quit")
+    assert p.wait_exit() == 0
+
+
+@pytest.mark.x11
+def test_a_window_asks_first_until_told_otherwise(panel):
+    p = panel(window_ui(extra=SECOND))
+    p.send("w2:set_visible 1", "w2:set_close_request 1")
+    p.ping()
+    wid = own_window(p, "second")
+    assert close_and_read(p, wid) == "w2:closed "
+    assert p.ping() == [] and is_viewable(wid)
+    p.send("w2:set_close_request 0")
+    p.ping()
+    send_delete_window(wid)
+    assert p.read_line() == "w2:closed "
+    wait_until(lambda: not is_viewable(wid), "the window to hide")
+
+
+def canvas_alone():
+    return ui_text('<object class="GtkWindow" id="main">%s<child>%s</child></object>'
+                   % (prop("title", "wirepanel-test") + prop("default-width", 200)
+                      + prop("default-height", 100), obj("GtkDrawingArea", "da")))
+
+
+@pytest.mark.x11
+def test_a_drawing_area_tells_its_size_once_asked(panel):
+    p = panel(canvas_alone())
+    assert p.ping() == []
+    wid = own_window(p)
+    p.send("da:report_size 1")
+    assert p.ping() == ["da:size 200 100"]
+    p.send("main:resize 300 150")
+    assert p.read_line() == "da:size 300 150"
+    p.send("da:report_size 0", "main:resize 250 120")
+    wait_until(lambda: size_of(wid) == (250, 120), "the window to shrink")
+    assert p.ping() == [] and p.no_line()
+    # The toolkit may not have taken in the new size yet: then the size it
+    # knows comes first, and the new one as it does.
+    p.send("da:report_size 1")
+    assert read_until(p, "da:size 250 120")[:-1] in ([], ["da:size 300 150"])
+
+
+def test_report_size_takes_a_truth_value(panel):
+    p = panel(canvas_alone())
+    p.send("da:report_size", "da:report_size 2")
+    assert p.ping() == []
+    p.wait_for_reasons(2)
+    assert p.errors() == ['ignoring GtkDrawingArea command "da:report_size"',
+                          'ignoring GtkDrawingArea command "da:report_size 2"']
