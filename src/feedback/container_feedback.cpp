@@ -230,6 +230,14 @@ void close_on_response(GtkWidget *dialog, int response, gpointer)
         gtk_widget_hide(dialog);
 }
 
+// Closing the window answers too; that answer must not close it again.
+void close_on_answer(GtkWidget *dialog, int, gpointer)
+{
+    g_autoptr(GdkEvent) event = gtk_get_current_event();
+    if (event == nullptr || event->type != GDK_DELETE)
+        gtk_window_close(GTK_WINDOW(dialog));
+}
+
 void set_close_request(GObject *window, bool asks)
 {
     g_object_set_data(window, "close_request", GINT_TO_POINTER(asks));

@@ -40,6 +40,11 @@ void send_current_font(GtkWidget *chooser, feedback_link *link);
 // unless it asks first; its close goes the way of every window's.
 void close_on_response(GtkWidget *dialog, int response, gpointer);
 
+// An about dialog's Close button answers as closing the window does, and
+// the toolkit leaves the rest to the program: it closes the window, which
+// then writes "closed" and hides like any other.
+void close_on_answer(GtkWidget *dialog, int response, gpointer);
+
 // A window told to ask first only writes "closed" when a person closes it:
 // it stays, and the client decides.
 void set_close_request(GObject *window, bool asks);

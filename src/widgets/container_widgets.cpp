@@ -128,6 +128,12 @@ void wire_message_dialog(GObject *dialog, info *wiring)
     connect_recorded(dialog, "response", G_CALLBACK(close_on_response), nullptr);
 }
 
+void wire_about_dialog(GObject *dialog, info *wiring)
+{
+    wire_window(dialog, wiring);
+    connect_recorded(dialog, "response", G_CALLBACK(close_on_answer), nullptr);
+}
+
 void wire_assistant(GObject *assistant, info *wiring)
 {
     wire_window(assistant, wiring);
@@ -166,7 +172,7 @@ const class_row classes[] = {
      .links = {{"response", G_CALLBACK(send_response), "response"}}},
     {.type = gtk_header_bar_get_type, .actions = header_bar_actions},
     {.type = gtk_application_window_get_type, .handler = update_window_row},
-    {.type = gtk_about_dialog_get_type, .handler = update_window_row},
+    {.type = gtk_about_dialog_get_type, .handler = update_window_row, .wire = wire_about_dialog},
     {.type = gtk_message_dialog_get_type, .actions = message_dialog_actions,
      .handler = update_window_row, .wire = wire_message_dialog},
     {.type = gtk_assistant_get_type, .actions = assistant_actions, .handler = update_window_row,

@@ -235,7 +235,11 @@ def test_a_persons_action_writes(panel, ui, act, lines):
      then(click_at(0.93, 0.93), click_at(0.93, 0.93)), ["asst:current_page 1", "asst:apply ",
                                                        "asst:close "]),
     (alone("", ASSISTANT), ("asst", "assistant"), click_at(0.55, 0.8), ["asst:cancel "]),
-], ids=["message-dialog-answered", "assistant-next", "assistant-apply", "assistant-cancel"])
+    (alone("", MESSAGE), ("md", "message"), lambda p, wid: send_delete_window(wid),
+     ["md:response -4", "md:closed "]),
+    (alone("", OTHER_WINDOWS), ("about", "about"), click_at(0.88, 0.88), ["about:closed "]),
+], ids=["message-dialog-answered", "assistant-next", "assistant-apply", "assistant-cancel",
+        "message-dialog-closed", "about-dialog-close-button"])
 def test_a_persons_answer_to_a_dialog(panel, ui, window, act, lines):
     p = panel(ui)
     p.send(window[0] + ":set_visible 1")

@@ -120,11 +120,14 @@ def test_documents_only_actions_that_exist(source, keywords):
 
 def test_names_every_feedback_tag(source):
     """Tags that the wiring gives its callbacks, as it writes them: the
-    rules of the naming convention and the table of classes."""
+    rules of the naming convention, the table of classes and the class
+    records of the families."""
     wiring = [ROOT / "src" / "feedback" / "wiring.cpp",
               ROOT / "src" / "startup" / "class_tables.cpp"]
     if not all(path.exists() for path in wiring):
         pytest.skip("the signal wiring is not in this tree yet")
+    # The families' class records carry their own links.
+    wiring += sorted((ROOT / "src" / "widgets").glob("*.cpp"))
     text = "".join(path.read_text() for path in wiring)
     tags = set(re.findall(r'G_CALLBACK\(\w+\),\s*"([\w-]+)"', text))
     assert tags, "no tags found in the wiring"
