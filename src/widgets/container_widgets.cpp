@@ -3,8 +3,7 @@
 // beyond the plain window and dialog, and the chooser widgets.
 #include "widgets/families.h"
 #include "feedback/container_feedback.h"
-
-#include <string_view>
+#include "treeview/treeview.h"
 
 namespace {
 
@@ -337,17 +336,16 @@ GtkIconView *icon_view_of(command_data *cmd) { return GTK_ICON_VIEW(cmd->obj); }
 // A path of the icon view's model that names an item there.
 GtkTreePath *item_path(command_data *cmd)
 {
+    char word[64];
+    if (!scan_exact(cmd->data, "%63s %c", word))
+        return nullptr;
     GtkTreeModel *model = gtk_icon_view_get_model(icon_view_of(cmd));
-    std::string_view data = cmd->data;
+    GtkTreePath *path = path_from_text(word);
     GtkTreeIter iter;
-    GtkTreePath *path = data.find_first_of(" \t\n") == std::string_view::npos
-                            ? gtk_tree_path_new_from_string(cmd->data)
-                            : nullptr;
     if (path != nullptr && model != nullptr && gtk_tree_model_get_iter(model, &iter, path))
         return path;
-    if (path != nullptr)
-        refuse_because("there is no item at path %s", cmd->data);
     gtk_tree_path_free(path);
+    refuse_because("there is no item at path %s", word);
     return nullptr;
 }
 
