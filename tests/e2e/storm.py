@@ -63,13 +63,17 @@ CHILDREN = "".join([
     widget("GtkInfoBar", "ibr", '<property name="show-close-button">1</property>'),
     widget("GtkHeaderBar", "hbr"),
     widget("GtkMenuButton", "mbt", '<property name="popover">pop</property>'),
-    widget("GtkColorChooserWidget", "ccw"),
-    widget("GtkFontChooserWidget", "ftw"),
-    widget("GtkFileChooserWidget", "fcw", '<property name="action">save</property>'),
 ])
 
-# Windows and a popover beside the main window.
+# Windows and a popover beside the main window. The chooser widgets lay out
+# and draw slowly (every font, every file of a folder): they wait in a
+# window that is never shown.
 OTHER_OBJECTS = (
+    '<object class="GtkWindow" id="choosers"><child><object class="GtkBox" id="chb">'
+    + widget("GtkColorChooserWidget", "ccw") + widget("GtkFontChooserWidget", "ftw")
+    + widget("GtkFileChooserWidget", "fcw", '<property name="action">save</property>')
+    + '</object></child></object>'
+
     '<object class="GtkPopover" id="pop"><child><object class="GtkLabel" id="popl">'
     '<property name="visible">1</property></object></child></object>'
     '<object class="GtkMessageDialog" id="msg"><property name="buttons">ok</property></object>'
