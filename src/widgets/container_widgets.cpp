@@ -5,6 +5,8 @@
 #include "feedback/container_feedback.h"
 #include "treeview/treeview.h"
 
+#include <string>
+
 namespace {
 
 // Each class's actions, in the order they are tried.
@@ -143,50 +145,234 @@ void wire_assistant(GObject *assistant, info *wiring)
                    wiring->out);
 }
 
+// The state on request: the lines the class's feedback writes, or, for a
+// class that writes none, what a person sees in the same form.
+template <void (*send)(GtkWidget *, feedback_link *), const char *tag>
+void ask_as_feedback(GObject *obj, FILE *out)
+{
+    feedback_link link = {.out = out, .tag = tag};
+    send(GTK_WIDGET(obj), &link);
+}
+
+constexpr char visible_child_tag[] = "visible_child";
+constexpr char position_tag[] = "position";
+constexpr char selected_tag[] = "selected";
+constexpr char current_page_tag[] = "current_page";
+constexpr char file_tag[] = "file";
+constexpr char color_tag[] = "color";
+constexpr char font_tag[] = "font";
+
+void send_file_name(GtkWidget *chooser, feedback_link *link)
+{
+    send_chooser_filename(GTK_FILE_CHOOSER(chooser), link);
+}
+
+const char *truth(bool value) { return value ? "1" : "0"; }
+
+void ask_revealer(GObject *obj, FILE *out)
+{
+    send_feedback(out, obj, "reveal_child", truth(gtk_revealer_get_reveal_child(GTK_REVEALER(obj))));
+}
+
+const char *message_type_word(GtkMessageType type);
+
+void ask_info_bar(GObject *obj, FILE *out)
+{
+    GtkInfoBar *bar = GTK_INFO_BAR(obj);
+    send_feedback(out, obj, "message_type", message_type_word(gtk_info_bar_get_message_type(bar)));
+    send_feedback(out, obj, "revealed", truth(gtk_info_bar_get_revealed(bar)));
+}
+
+void ask_header_bar(GObject *obj, FILE *out)
+{
+    send_feedback(out, obj, "title", gtk_header_bar_get_title(GTK_HEADER_BAR(obj)));
+    send_feedback(out, obj, "subtitle", gtk_header_bar_get_subtitle(GTK_HEADER_BAR(obj)));
+}
+
+void ask_message_dialog(GObject *obj, FILE *out)
+{
+    g_autofree gchar *text = nullptr, *secondary = nullptr;
+    g_object_get(obj, "text", &text, "secondary-text", &secondary, nullptr);
+    send_feedback(out, obj, "text", text);
+    send_feedback(out, obj, "secondary_text", secondary);
+}
+
+// The state as commands: one "ID:ACTION DATA" line each, the data escaped
+// as the line format wants it; an absent text is saved as an empty one.
+void save_line(FILE *out, const char *id, const char *action, const char *data = nullptr)
+{
+    fprintf(out, "%s:%s", id, action);
+    if (data != nullptr) {
+        fputc(' ', out);
+        fputs_escaped(data, out);
+    }
+    fputc('\n', out);
+}
+
+void save_number(FILE *out, const char *id, const char *action, int value)
+{
+    save_line(out, id, action, std::to_string(value).c_str());
+}
+
+void save_stack(GObject *obj, const char *id, FILE *out)
+{
+    const char *name = gtk_stack_get_visible_child_name(GTK_STACK(obj));
+    if (name != nullptr)
+        save_line(out, id, "set_visible_child", name);
+}
+
+void save_revealer(GObject *obj, const char *id, FILE *out)
+{
+    save_line(out, id, "set_reveal_child", truth(gtk_revealer_get_reveal_child(GTK_REVEALER(obj))));
+}
+
+void save_paned(GObject *obj, const char *id, FILE *out)
+{
+    save_number(out, id, "set_position", gtk_paned_get_position(GTK_PANED(obj)));
+}
+
+void save_list_box(GObject *obj, const char *id, FILE *out)
+{
+    save_line(out, id, "unselect_all");
+    GList *rows = gtk_list_box_get_selected_rows(GTK_LIST_BOX(obj));
+    for (GList *l = rows; l != nullptr; l = l->next)
+        save_number(out, id, "select_row", gtk_list_box_row_get_index(GTK_LIST_BOX_ROW(l->data)));
+    g_list_free(rows);
+}
+
+void save_flow_box(GObject *obj, const char *id, FILE *out)
+{
+    save_line(out, id, "unselect_all");
+    GList *children = gtk_flow_box_get_selected_children(GTK_FLOW_BOX(obj));
+    for (GList *l = children; l != nullptr; l = l->next)
+        save_number(out, id, "select_child",
+                    gtk_flow_box_child_get_index(GTK_FLOW_BOX_CHILD(l->data)));
+    g_list_free(children);
+}
+
+void save_icon_view(GObject *obj, const char *id, FILE *out)
+{
+    save_line(out, id, "unselect_all");
+    GList *paths = gtk_icon_view_get_selected_items(GTK_ICON_VIEW(obj));
+    for (GList *l = paths; l != nullptr; l = l->next) {
+        g_autofree gchar *text = gtk_tree_path_to_string(static_cast<GtkTreePath *>(l->data));
+        save_line(out, id, "select_path", text);
+    }
+    g_list_free_full(paths, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+}
+
+void save_info_bar(GObject *obj, const char *id, FILE *out)
+{
+    GtkInfoBar *bar = GTK_INFO_BAR(obj);
+    save_line(out, id, "set_message_type", message_type_word(gtk_info_bar_get_message_type(bar)));
+    save_line(out, id, "set_revealed", truth(gtk_info_bar_get_revealed(bar)));
+}
+
+void save_header_bar(GObject *obj, const char *id, FILE *out)
+{
+    const char *title = gtk_header_bar_get_title(GTK_HEADER_BAR(obj));
+    const char *subtitle = gtk_header_bar_get_subtitle(GTK_HEADER_BAR(obj));
+    save_line(out, id, "set_title", title ? title : "");
+    save_line(out, id, "set_subtitle", subtitle ? subtitle : "");
+}
+
+void save_message_dialog(GObject *obj, const char *id, FILE *out)
+{
+    g_autofree gchar *text = nullptr, *secondary = nullptr;
+    g_object_get(obj, "text", &text, "secondary-text", &secondary, nullptr);
+    save_line(out, id, "set_text", text ? text : "");
+    save_line(out, id, "set_secondary_text", secondary ? secondary : "");
+}
+
+void save_assistant(GObject *obj, const char *id, FILE *out)
+{
+    int page = gtk_assistant_get_current_page(GTK_ASSISTANT(obj));
+    if (page >= 0)
+        save_number(out, id, "set_current_page", page);
+}
+
+void save_file_chooser(GObject *obj, const char *id, FILE *out)
+{
+    g_autofree gchar *name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(obj));
+    if (name != nullptr)
+        save_line(out, id, "set_filename", name);
+}
+
+void save_color_chooser(GObject *obj, const char *id, FILE *out)
+{
+    GdkRGBA color;
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(obj), &color);
+    g_autofree gchar *text = gdk_rgba_to_string(&color);
+    save_line(out, id, "set_color", text);
+}
+
+void save_font_chooser(GObject *obj, const char *id, FILE *out)
+{
+    g_autofree gchar *font = gtk_font_chooser_get_font(GTK_FONT_CHOOSER(obj));
+    if (font != nullptr)
+        save_line(out, id, "set_font_name", font);
+}
+
 using enum class_test;
 
 const class_row classes[] = {
     {.type = gtk_stack_get_type, .actions = stack_actions,
      .links = {{"notify::visible-child", G_CALLBACK(send_stack_child), "visible_child"}},
-     .force_tag = "visible_child", .force = send_current_stack_child},
-    {.type = gtk_revealer_get_type, .actions = revealer_actions},
+     .force_tag = "visible_child", .force = send_current_stack_child,
+     .ask = ask_as_feedback<send_current_stack_child, visible_child_tag>, .save = save_stack},
+    {.type = gtk_revealer_get_type, .actions = revealer_actions, .ask = ask_revealer,
+     .save = save_revealer},
     {.type = gtk_popover_get_type, .actions = popover_actions,
      .links = {{"closed", G_CALLBACK(send_tag_only), "closed"}}},
     {.type = gtk_paned_get_type, .actions = paned_actions,
      .links = {{"notify::position", G_CALLBACK(send_paned_position), "position"}},
-     .force_tag = "position", .force = send_current_paned_position},
+     .force_tag = "position", .force = send_current_paned_position,
+     .ask = ask_as_feedback<send_current_paned_position, position_tag>, .save = save_paned},
     {.type = gtk_list_box_get_type, .actions = list_box_actions,
      .links = {{"row-activated", G_CALLBACK(send_list_box_row), "activated"},
                {"selected-rows-changed", G_CALLBACK(send_list_box_selection), "selected"}},
-     .force_tag = "selected", .force = send_current_list_box_selection},
+     .force_tag = "selected", .force = send_current_list_box_selection,
+     .ask = ask_as_feedback<send_current_list_box_selection, selected_tag>,
+     .save = save_list_box},
     {.type = gtk_flow_box_get_type, .actions = flow_box_actions,
      .links = {{"child-activated", G_CALLBACK(send_flow_box_child), "activated"},
                {"selected-children-changed", G_CALLBACK(send_flow_box_selection), "selected"}},
-     .force_tag = "selected", .force = send_current_flow_box_selection},
+     .force_tag = "selected", .force = send_current_flow_box_selection,
+     .ask = ask_as_feedback<send_current_flow_box_selection, selected_tag>,
+     .save = save_flow_box},
     {.type = gtk_icon_view_get_type, .actions = icon_view_actions,
      .links = {{"item-activated", G_CALLBACK(send_icon_view_item), "activated"},
                {"selection-changed", G_CALLBACK(send_icon_view_selection), "selected"}},
-     .force_tag = "selected", .force = send_current_icon_view_selection},
+     .force_tag = "selected", .force = send_current_icon_view_selection,
+     .ask = ask_as_feedback<send_current_icon_view_selection, selected_tag>,
+     .save = save_icon_view},
     {.type = gtk_info_bar_get_type, .actions = info_bar_actions,
-     .links = {{"response", G_CALLBACK(send_response), "response"}}},
-    {.type = gtk_header_bar_get_type, .actions = header_bar_actions},
+     .links = {{"response", G_CALLBACK(send_response), "response"}}, .ask = ask_info_bar,
+     .save = save_info_bar},
+    {.type = gtk_header_bar_get_type, .actions = header_bar_actions, .ask = ask_header_bar,
+     .save = save_header_bar},
     {.type = gtk_application_window_get_type, .handler = update_window_row},
     {.type = gtk_about_dialog_get_type, .handler = update_window_row, .wire = wire_about_dialog},
     {.type = gtk_message_dialog_get_type, .actions = message_dialog_actions,
-     .handler = update_window_row, .wire = wire_message_dialog},
+     .handler = update_window_row, .wire = wire_message_dialog, .ask = ask_message_dialog,
+     .save = save_message_dialog},
     {.type = gtk_assistant_get_type, .actions = assistant_actions, .handler = update_window_row,
-     .wire = wire_assistant, .force_tag = "current_page", .force = send_current_assistant_page},
+     .wire = wire_assistant, .force_tag = "current_page", .force = send_current_assistant_page,
+     .ask = ask_as_feedback<send_current_assistant_page, current_page_tag>,
+     .save = save_assistant},
     {.type = gtk_offscreen_window_get_type, .handler = update_window_row},
     {.type = gtk_file_chooser_widget_get_type, .actions = file_chooser_actions,
      .links = {{"file-activated", G_CALLBACK(send_chooser_filename), "file"}},
-     .force_tag = "file",
-     .force = [](GtkWidget *w, feedback_link *l) { send_chooser_filename(GTK_FILE_CHOOSER(w), l); }},
+     .force_tag = "file", .force = send_file_name, .ask = ask_as_feedback<send_file_name, file_tag>,
+     .save = save_file_chooser},
     {.type = gtk_color_chooser_widget_get_type, .actions = color_chooser_actions,
      .links = {{"color-activated", G_CALLBACK(send_chosen_color), "color"}},
-     .force_tag = "color", .force = send_current_color},
+     .force_tag = "color", .force = send_current_color,
+     .ask = ask_as_feedback<send_current_color, color_tag>, .save = save_color_chooser},
     {.type = gtk_font_chooser_widget_get_type, .actions = font_chooser_actions,
      .links = {{"font-activated", G_CALLBACK(send_chosen_font), "font"}},
-     .force_tag = "font", .force = send_current_font},
+     .force_tag = "font", .force = send_current_font,
+     .ask = ask_as_feedback<send_current_font, font_tag>, .save = save_font_chooser},
 };
 
 // Positions count from 0; one beyond the last names nothing.
@@ -205,8 +391,12 @@ Item *item_at(command_data *cmd, Box *box, Item *(*get)(Box *, int))
 bool stack_set_visible_child(command_data *cmd)
 {
     GtkStack *stack = GTK_STACK(cmd->obj);
-    if (gtk_stack_get_child_by_name(stack, cmd->data) == nullptr)
+    GtkWidget *child = gtk_stack_get_child_by_name(stack, cmd->data);
+    if (child == nullptr)
         return refuse_because("the stack has no child named \"%s\"", cmd->data);
+    // The toolkit only warns about a hidden child, and shows none.
+    if (!gtk_widget_get_visible(child))
+        return refuse_because("the child \"%s\" is hidden", cmd->data);
     gtk_stack_set_visible_child_name(stack, cmd->data);
     return true;
 }
@@ -408,6 +598,14 @@ bool info_bar_set_message_type(command_data *cmd)
             return true;
         }
     return false;
+}
+
+const char *message_type_word(GtkMessageType type)
+{
+    for (const message_type_name &row : message_types)
+        if (row.type == type)
+            return row.name;
+    return "other";
 }
 
 bool info_bar_set_revealed(command_data *cmd)

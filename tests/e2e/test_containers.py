@@ -161,6 +161,15 @@ def test_refusals_change_nothing_and_say_why(every_class, line, reason):
         assert errors[1] == "  " + reason
 
 
+
+def test_a_hidden_child_of_a_stack_is_refused(every_class):
+    """The toolkit would only warn, and show nothing new."""
+    every_class.send("two:set_visible 0", "stack:set_visible_child two")
+    assert every_class.ping() == []
+    every_class.wait_for_reasons(1)
+    assert every_class.all_errors() == ['ignoring GtkStack command "stack:set_visible_child two"',
+                                        '  the child "two" is hidden']
+
 # A person's actions. Each case has a window of its own, of a known size,
 # and clicks at places in proportion to it.
 def alone(inner, extra="", size=""):
