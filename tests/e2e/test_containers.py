@@ -3,6 +3,8 @@ views, info and header bars, assistants, the other window classes and the
 chooser widgets: what their commands do, the lines that a person's action
 writes, and that none writes a line on its own. Then a window that asks
 before it closes, and a drawing area that tells its size."""
+import os
+
 import pytest
 
 from conftest import ui_text, window_ui, xdotool
@@ -88,8 +90,9 @@ EVERY_CLASS = ui_text(
 
 @pytest.fixture
 def every_class(panel):
-    p = panel(EVERY_CLASS)
-    return p
+    # The choosers store their settings; without a session bus that is a
+    # warning about the machine, not about a command.
+    return panel(EVERY_CLASS, env=dict(os.environ, GSETTINGS_BACKEND="memory"))
 
 
 def test_no_class_writes_a_line_on_its_own(every_class):
@@ -259,6 +262,7 @@ def test_a_persons_answer_to_a_dialog(panel, ui, window, act, lines):
     assert p.ping() == []
 
 
+@pytest.mark.x11
 def test_an_answered_message_dialog_hides(panel):
     p = panel(alone("", MESSAGE))
     p.send("md:set_visible 1")

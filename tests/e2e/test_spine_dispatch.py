@@ -7,7 +7,7 @@ from conftest import WIREPANEL, TIMEOUT, window_ui, window_id, without_reasons
 
 EXTRA = ('<object class="GtkListStore" id="store"><columns><column type="gchararray"/></columns>'
          '</object><object class="GtkAdjustment" id="adj"/>'
-         '<object class="GtkColorChooserDialog" id="colors"/>')
+         '<object class="GtkShortcutsWindow" id="shortcuts"/>')
 CHILD = '<child><object class="GtkLinkButton" id="link"><property name="visible">True</property>' \
         '</object></child>'
 
@@ -37,8 +37,8 @@ def run_lines(tmp_path, lines):
      "  GtkWindow has no action 'Ping'; it knows: set_title, fullscreen, unfullscreen, resize, move, set_close_request, block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, snapshot"),
     ("main:ping x", 'ignoring GtkWindow command "main:ping x"',
      "  usage: ping"),
-    ("colors:set_title x", 'ignoring GtkColorChooserDialog command "colors:set_title x"',
-     "  GtkColorChooserDialog has no action 'set_title'; it knows: block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, snapshot"),
+    ("shortcuts:set_title x", 'ignoring GtkShortcutsWindow command "shortcuts:set_title x"',
+     "  GtkShortcutsWindow has no action 'set_title'; it knows: block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, snapshot"),
     ("link:set_label x", 'ignoring GtkLinkButton command "link:set_label x"',
      "  GtkLinkButton has no action 'set_label'; it knows: block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, snapshot"),
     ("store:ping", 'ignoring GtkListStore command "store:ping"',
