@@ -3,6 +3,7 @@
 #include "feedback/container_feedback.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -59,12 +60,29 @@ const char *own_id(GObject *obj)
     return id;
 }
 
-bool caused_by_person_or_command()
+namespace {
+
+GObject *commanded = nullptr;
+
+bool handling_input()
 {
-    if (refusal_in_hand != nullptr)
-        return true;
     g_autoptr(GdkEvent) event = gtk_get_current_event();
     return event != nullptr && is_input_event(event);
+}
+
+}  // namespace
+
+command_on::command_on(GObject *obj) : outer(std::exchange(commanded, obj)) {}
+command_on::~command_on() { commanded = outer; }
+
+bool chosen_by_person_or_command_on(GObject *obj)
+{
+    return obj == commanded || handling_input();
+}
+
+bool caused_by_person_or_command()
+{
+    return refusal_in_hand != nullptr || handling_input();
 }
 
 void send_current_stack_child(GtkWidget *stack, feedback_link *link)
@@ -102,7 +120,7 @@ void send_list_box_row(GtkListBox *box, GtkListBoxRow *row, feedback_link *link)
 // none is selected.
 void send_list_box_selection(GtkListBox *box, feedback_link *link)
 {
-    if (caused_by_person_or_command())
+    if (chosen_by_person_or_command_on(G_OBJECT(box)))
         send_current_list_box_selection(GTK_WIDGET(box), link);
 }
 
@@ -129,7 +147,7 @@ void send_flow_box_child(GtkFlowBox *box, GtkFlowBoxChild *child, feedback_link 
 
 void send_flow_box_selection(GtkFlowBox *box, feedback_link *link)
 {
-    if (caused_by_person_or_command())
+    if (chosen_by_person_or_command_on(G_OBJECT(box)))
         send_current_flow_box_selection(GTK_WIDGET(box), link);
 }
 
@@ -158,7 +176,7 @@ void send_icon_view_item(GtkIconView *view, GtkTreePath *path, feedback_link *li
 // when none is selected.
 void send_icon_view_selection(GtkIconView *view, feedback_link *link)
 {
-    if (caused_by_person_or_command())
+    if (chosen_by_person_or_command_on(G_OBJECT(view)))
         send_current_icon_view_selection(GTK_WIDGET(view), link);
 }
 

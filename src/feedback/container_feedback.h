@@ -10,9 +10,22 @@
 const char *own_id(GObject *obj);
 
 // A change that a person made (an input event is being handled) or that a
-// command made; not one the toolkit made on its own while laying out, or
-// as a window first takes the focus (a list box then selects its first row).
+// command made; not one the toolkit made on its own while laying out.
 bool caused_by_person_or_command();
+
+// A selection that a person changed, or a command to the selecting widget
+// itself: showing a window also makes its first list box select a row as
+// it takes the focus, which is nobody's choice.
+bool chosen_by_person_or_command_on(GObject *obj);
+
+// Marks the object whose own command runs now.
+struct command_on {
+    GObject *outer;
+    explicit command_on(GObject *obj);
+    ~command_on();
+    command_on(const command_on &) = delete;
+    command_on &operator=(const command_on &) = delete;
+};
 
 void send_stack_child(GObject *stack, GParamSpec *, feedback_link *link);
 void send_paned_position(GObject *paned, GParamSpec *, feedback_link *link);

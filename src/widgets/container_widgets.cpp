@@ -120,6 +120,13 @@ void update_window_row(command_data *cmd)
         update_widget(cmd);
 }
 
+// Selections that the box's own commands make are theirs to report.
+void update_selecting(command_data *cmd)
+{
+    command_on scope(cmd->obj);
+    update_by_row(cmd);
+}
+
 // A window of another class closes, hides and ends the program as a plain
 // window does.
 void wire_message_dialog(GObject *dialog, info *wiring)
@@ -328,19 +335,19 @@ const class_row classes[] = {
      .links = {{"notify::position", G_CALLBACK(send_paned_position), "position"}},
      .force_tag = "position", .force = send_current_paned_position,
      .ask = ask_as_feedback<send_current_paned_position, position_tag>, .save = save_paned},
-    {.type = gtk_list_box_get_type, .actions = list_box_actions,
+    {.type = gtk_list_box_get_type, .actions = list_box_actions, .handler = update_selecting,
      .links = {{"row-activated", G_CALLBACK(send_list_box_row), "activated"},
                {"selected-rows-changed", G_CALLBACK(send_list_box_selection), "selected"}},
      .force_tag = "selected", .force = send_current_list_box_selection,
      .ask = ask_as_feedback<send_current_list_box_selection, selected_tag>,
      .save = save_list_box},
-    {.type = gtk_flow_box_get_type, .actions = flow_box_actions,
+    {.type = gtk_flow_box_get_type, .actions = flow_box_actions, .handler = update_selecting,
      .links = {{"child-activated", G_CALLBACK(send_flow_box_child), "activated"},
                {"selected-children-changed", G_CALLBACK(send_flow_box_selection), "selected"}},
      .force_tag = "selected", .force = send_current_flow_box_selection,
      .ask = ask_as_feedback<send_current_flow_box_selection, selected_tag>,
      .save = save_flow_box},
-    {.type = gtk_icon_view_get_type, .actions = icon_view_actions,
+    {.type = gtk_icon_view_get_type, .actions = icon_view_actions, .handler = update_selecting,
      .links = {{"item-activated", G_CALLBACK(send_icon_view_item), "activated"},
                {"selection-changed", G_CALLBACK(send_icon_view_selection), "selected"}},
      .force_tag = "selected", .force = send_current_icon_view_selection,

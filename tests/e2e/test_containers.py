@@ -104,6 +104,15 @@ def test_no_class_writes_a_line_on_its_own(every_class):
     assert every_class.errors() == []
 
 
+
+def test_showing_a_window_selects_nothing_that_is_reported(panel):
+    """A list box selects its first row as its window takes the focus."""
+    p = panel(window_ui(extra='<object class="GtkWindow" id="w2">%s</object>' % LIST_BOX))
+    p.send("w2:set_visible 1")
+    assert p.ping() == [] and p.no_line(0.5)
+    p.send("lb:force")
+    assert p.ping() == ["lb:selected 0 row_a"]
+
 @pytest.mark.parametrize("commands, lines", [
     (["stack:set_visible_child two", "stack:force"],
      ["stack:visible_child two", "stack:visible_child two"]),
