@@ -41,6 +41,8 @@ ROW_HEIGHT = prop("height-request", 30)
 
 STACK = (child("GtkStackSwitcher", "switcher", prop("stack", "stack") + ROW_HEIGHT)
          + child("GtkStack", "stack", "", page("one", "one") + page("two", "two")))
+SIDEBAR = (child("GtkStackSidebar", "sidebar", prop("stack", "stack") + prop("height-request", 80))
+           + child("GtkStack", "stack", "", page("one", "one") + page("two", "two")))
 PANED = child("GtkPaned", "paned", prop("position", 100) + prop("width-request", 300),
               label("left", "left") + label("right", "right"))
 LIST_BOX = child("GtkListBox", "lb", "", child("GtkListBoxRow", "row_a", ROW_HEIGHT,
@@ -225,6 +227,7 @@ BOTTOM_RIGHT_BUTTON = click_at(0.9, 0.93)
 @pytest.mark.x11
 @pytest.mark.parametrize("ui, act, lines", [
     (alone(STACK), click_at(0.75, 0.1), ["stack:visible_child two"]),
+    (alone(SIDEBAR), lambda p, wid: click(wid, 10, 50), ["stack:visible_child two"]),
     (alone(PANED), drag_divider, ["paned:position 150"]),
     (alone(LIST_BOX), click_at(0.5, 0.5), ["lb:selected 1 row_b", "lb:activated 1 row_b"]),
     (alone(FLOW_BOX), click_at(0.5, 0.75), ["fb:selected 1 fbb", "fb:activated 1 fbb"]),
@@ -233,7 +236,7 @@ BOTTOM_RIGHT_BUTTON = click_at(0.9, 0.93)
     (alone(INFO_BAR), click_at(0.92, 0.5), ["ib:response -7"]),
     (alone(POPOVER, POPOVER_OBJECT, prop("default-width", 300) + prop("default-height", 200)),
      then("pop:popup", click_at(0.9, 0.9)), ["pop:closed "]),
-], ids=["stack-switcher", "paned-drag", "list-box-click", "flow-box-click",
+], ids=["stack-switcher", "stack-sidebar", "paned-drag", "list-box-click", "flow-box-click",
         "icon-view-double-click", "info-bar-close", "popover-click-outside"])
 def test_a_persons_action_writes(panel, ui, act, lines):
     p = panel(ui)
