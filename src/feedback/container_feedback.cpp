@@ -50,6 +50,15 @@ bool is_input_event(const GdkEvent *event)
     }
 }
 
+bool handling_input()
+{
+    g_autoptr(GdkEvent) event = gtk_get_current_event();
+    return event != nullptr && is_input_event(event);
+}
+
+// The object whose own command runs now, or null.
+GObject *commanded = nullptr;
+
 }  // namespace
 
 const char *own_id(GObject *obj)
@@ -59,18 +68,6 @@ const char *own_id(GObject *obj)
         return nullptr;
     return id;
 }
-
-namespace {
-
-GObject *commanded = nullptr;
-
-bool handling_input()
-{
-    g_autoptr(GdkEvent) event = gtk_get_current_event();
-    return event != nullptr && is_input_event(event);
-}
-
-}  // namespace
 
 command_on::command_on(GObject *obj) : outer(std::exchange(commanded, obj)) {}
 command_on::~command_on() { commanded = outer; }
