@@ -417,19 +417,28 @@ bool revealer_set_reveal_child(command_data *cmd)
     return true;
 }
 
+// A popover points at its widget; one whose widget is not on the screen
+// has nowhere to appear, and the toolkit fails a check of its own on it.
 bool popover_popup(command_data *cmd)
 {
     if (!is_blank(cmd->data))
         return false;
+    GtkWidget *anchor = gtk_popover_get_relative_to(GTK_POPOVER(cmd->obj));
+    if (anchor == nullptr)
+        return refuse_because("the popover points at no widget");
+    if (!gtk_widget_get_mapped(anchor))
+        return refuse_because("the widget the popover points at is not shown");
     gtk_popover_popup(GTK_POPOVER(cmd->obj));
     return true;
 }
 
+// A popover that is down stays down, without a "closed" line.
 bool popover_popdown(command_data *cmd)
 {
     if (!is_blank(cmd->data))
         return false;
-    gtk_popover_popdown(GTK_POPOVER(cmd->obj));
+    if (gtk_widget_get_visible(GTK_WIDGET(cmd->obj)))
+        gtk_popover_popdown(GTK_POPOVER(cmd->obj));
     return true;
 }
 

@@ -87,7 +87,8 @@ EVERY_CLASS = ui_text(
        obj("GtkBox", "box", prop("orientation", "vertical"),
            STACK + child("GtkRevealer", "rev", "", label("revl", "revealed")) + PANED + LIST_BOX
            + FLOW_BOX + ICON_VIEW + INFO_BAR + HEADER_BAR + POPOVER + CHOOSERS))
-    + POPOVER_OBJECT + MESSAGE + ASSISTANT + OTHER_WINDOWS)
+    + POPOVER_OBJECT + '<object class="GtkPopover" id="lone"/>' + MESSAGE + ASSISTANT
+    + OTHER_WINDOWS)
 
 
 @pytest.fixture
@@ -119,7 +120,7 @@ def test_showing_a_window_selects_nothing_that_is_reported(panel):
     (["stack:set_visible_child two", "stack:force"],
      ["stack:visible_child two", "stack:visible_child two"]),
     (["rev:set_reveal_child 1", "rev:set_reveal_child 0"], []),
-    (["pop:popup", "pop:popdown"], ["pop:closed "]),
+    (["pop:popup", "pop:popdown", "pop:popdown"], ["pop:closed "]),
     (["paned:set_position 120", "paned:force"], ["paned:position 120", "paned:position 120"]),
     (["lb:select_row 1", "lb:select_row 2", "lb:unselect_all", "lb:force"],
      ["lb:selected 1 row_b", "lb:selected 2 ", "lb:selected -1 ", "lb:selected -1 "]),
@@ -150,6 +151,7 @@ def test_commands_and_their_lines(every_class, commands, lines):
     ("stack:set_visible_child three", 'the stack has no child named "three"'),
     ("rev:set_reveal_child 2", None),
     ("pop:popup now", None),
+    ("lone:popup", "the popover points at no widget"),
     ("paned:set_position -5", None),
     ("lb:select_row 3", "there is no item at position 3"),
     ("lb:select_all", "only a multiple selection takes every item"),
