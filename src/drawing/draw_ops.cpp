@@ -211,9 +211,15 @@ namespace {
 
 void update_drawing_area(command_data *cmd)
 {
-    static constexpr row_usage remove_action[] = {{.action = "remove", .form = "ID"}};
+    static constexpr row_usage remove_action[] = {{.action = "remove", .form = "ID"},
+                                                  {.action = "report_size", .form = "0|1"}};
     note_tried(remove_action);
     auto *widget = GTK_WIDGET(cmd->obj);
+    if (streq(cmd->action, "report_size")) {
+        if (!report_size(cmd))
+            update_widget(cmd);
+        return;
+    }
     int result = streq(cmd->action, "remove") ? remove_draw_ops(widget, cmd->data)
                                               : ins_draw_op(widget, cmd->action, cmd->data);
     switch (result) {

@@ -2,6 +2,7 @@
 // decided once at start-up, by the class records: here are the rules of
 // the naming convention that some of them follow.
 #include "feedback/feedback.h"
+#include "feedback/container_feedback.h"
 
 #include <cstring>
 
@@ -46,6 +47,18 @@ gboolean quit_main_loop(gpointer)
 {
     gtk_main_quit();
     return TRUE;
+}
+
+// A window that asks first stays when closed: its "closed" line leaves the
+// choice to the client. Any other hides, or ends the main loop for "main".
+gboolean hide_or_keep_on_delete(GtkWidget *window, GdkEvent *, gpointer)
+{
+    return close_requested(G_OBJECT(window)) || gtk_widget_hide_on_delete(window);
+}
+
+gboolean quit_or_keep_on_delete(GtkWidget *window, GdkEvent *, gpointer)
+{
+    return close_requested(G_OBJECT(window)) || quit_main_loop(nullptr);
 }
 
 // Runs only when the window's recorded handlers are blocked: a blocked window
@@ -134,8 +147,8 @@ void wire_window(GObject *window, info *wiring)
     connect_tagged(window, "delete-event", G_CALLBACK(send_window_closed), "closed",
                    wiring->out);
     if (streq(widget_name(window), "main"))
-        connect_recorded_swapped(window, "delete-event", G_CALLBACK(quit_main_loop), nullptr);
+        connect_recorded(window, "delete-event", G_CALLBACK(quit_or_keep_on_delete), nullptr);
     else
-        connect_recorded(window, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+        connect_recorded(window, "delete-event", G_CALLBACK(hide_or_keep_on_delete), nullptr);
     g_signal_connect(window, "delete-event", G_CALLBACK(keep_window_on_delete), nullptr);
 }

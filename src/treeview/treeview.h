@@ -3,6 +3,11 @@
 
 #include "feedback/feedback.h"
 
+void update_tree_view(command_data *cmd);
+// A tree path from its text: indices joined by single colons, each within
+// an int; null for anything else.
+GtkTreePath *path_from_text(const char *text);
+
 // A tree view's cells and where they go: the stream, the view whose id
 // heads each line (null where nothing is sent) and the model that holds
 // the cells. The cell callbacks' user data, and what a walk over rows that

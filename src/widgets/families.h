@@ -40,3 +40,5 @@ extern const std::span<const class_row> tree_column_classes;
 // parent: a search entry is an entry, a horizontal scale a scale.
 extern const std::span<const action_row> entry_commands;
 extern const std::span<const action_row> scale_commands;
+// What windows of every class take after their own actions.
+extern const std::span<const action_row> window_commands;

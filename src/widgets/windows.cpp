@@ -1,12 +1,14 @@
 // Top-level windows and dialogs, and file chooser dialogs, which take the
 // window actions after their own.
 #include "widgets/families.h"
+#include "feedback/container_feedback.h"
 
 namespace {
 
 // Each class's actions, in the order they are tried.
 bool window_resize(command_data *cmd);
 bool window_resize_to_default(command_data *cmd);
+bool window_set_close_request(command_data *cmd);
 bool chooser_set_current_name(command_data *cmd);
 
 constexpr action_row window_actions[] = {
@@ -16,6 +18,7 @@ constexpr action_row window_actions[] = {
     {.action = "resize", .run = window_resize, .form = "WIDTH HEIGHT (each 1 to 16384)"},
     {.action = "resize", .run = window_resize_to_default, .form = ""},
     {.action = "move", .run = setter<gtk_window_move, read_two_ints>, .form = "X Y"},
+    {.action = "set_close_request", .run = window_set_close_request, .form = "0|1"},
 };
 
 constexpr action_row file_chooser_actions[] = {
@@ -54,6 +57,15 @@ bool window_resize_to_default(command_data *cmd)
     return true;
 }
 
+bool window_set_close_request(command_data *cmd)
+{
+    unsigned asks;
+    if (!scan_truth(cmd->data, &asks))
+        return false;
+    set_close_request(cmd->obj, asks);
+    return true;
+}
+
 // Only a chooser that saves or makes a folder has a name field to fill.
 bool chooser_set_current_name(command_data *cmd)
 {
@@ -82,3 +94,4 @@ const class_row classes[] = {
 }  // namespace
 
 const std::span<const class_row> window_classes = classes;
+const std::span<const action_row> window_commands = window_actions;

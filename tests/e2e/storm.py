@@ -82,7 +82,38 @@ CHILDREN = "".join([
     widget("GtkVolumeButton", "vb"),
     widget("GtkHScale", "hs", '<property name="adjustment">adj4</property>'),
     widget("GtkVScale", "vs", '<property name="adjustment">adj4</property>'),
+    widget("GtkStackSwitcher", "sts", '<property name="stack">stk</property>'),
+    widget("GtkStack", "stk", "", widget("GtkLabel", "st1").replace(
+        "</child>", '<packing><property name="name">one</property></packing></child>')
+        + widget("GtkLabel", "st2").replace(
+        "</child>", '<packing><property name="name">two</property></packing></child>')),
+    widget("GtkRevealer", "rvl", "", widget("GtkLabel", "rvc")),
+    widget("GtkPaned", "pnd", "", widget("GtkLabel", "pn1") + widget("GtkLabel", "pn2")),
+    widget("GtkListBox", "lbx", '<property name="selection-mode">multiple</property>',
+           widget("GtkListBoxRow", "lr1", "", widget("GtkLabel", "lr1l")) + widget("GtkLabel", "lr2")),
+    widget("GtkFlowBox", "flb", "", widget("GtkLabel", "fl1") + widget("GtkLabel", "fl2")),
+    widget("GtkIconView", "icv", '<property name="model">ls</property>'
+           '<property name="text-column">0</property>'),
+    widget("GtkInfoBar", "ibr", '<property name="show-close-button">1</property>'),
+    widget("GtkHeaderBar", "hbr"),
 ])
+
+# Windows and a popover beside the main window. The chooser widgets lay out
+# and draw slowly (every font, every file of a folder): they wait in a
+# window that is never shown.
+OTHER_OBJECTS = (
+    '<object class="GtkWindow" id="choosers"><child><object class="GtkBox" id="chb">'
+    + widget("GtkColorChooserWidget", "ccw") + widget("GtkFontChooserWidget", "ftw")
+    + widget("GtkFileChooserWidget", "fcw", '<property name="action">save</property>')
+    + '</object></child></object>'
+
+    '<object class="GtkMessageDialog" id="msg"><property name="buttons">ok</property></object>'
+    '<object class="GtkAboutDialog" id="abt"/>'
+    '<object class="GtkApplicationWindow" id="apw"/>'
+    '<object class="GtkOffscreenWindow" id="ofw"/>'
+    '<object class="GtkAssistant" id="ast"><child><object class="GtkLabel" id="as1">'
+    '<property name="visible">1</property></object></child><child><object class="GtkLabel" '
+    'id="as2"><property name="visible">1</property></object></child></object>')
 
 UI = ('<?xml version="1.0"?><interface>'
       '<object class="GtkListStore" id="ls">' + STORE_COLUMNS + '</object>'
@@ -103,7 +134,7 @@ UI = ('<?xml version="1.0"?><interface>'
       '<object class="GtkFileChooserDialog" id="fcd"><property name="title">chooser</property></object>'
       '<object class="GtkPrintUnixDialog" id="pd"><property name="title">print</property></object>'
       '<object class="GtkDialog" id="dlg"><property name="title">dialog</property></object>'
-      '</interface>')
+      + OTHER_OBJECTS + '</interface>')
 
 # Valid commands, per widget, from which the storm mutates.
 GENERIC = ["set_visible 1", "set_sensitive 0", "set_sensitive 1", "set_size_request 50 20",
@@ -111,7 +142,7 @@ GENERIC = ["set_visible 1", "set_sensitive 0", "set_sensitive 1", "set_size_requ
            "force", "ping", "ask", "save g.cmd", "snapshot s.svg", "snapshot s.png",
            "snapshot s.pdf", "snapshot s.eps"]
 VALID = {
-    "da": ["move_to 1 5 5", "line_to 2 20 20", "rel_line_to 3 5 -5", "rectangle 4 1 1 10 10",
+    "da": ["report_size 1", "report_size 0", "move_to 1 5 5", "line_to 2 20 20", "rel_line_to 3 5 -5", "rectangle 4 1 1 10 10",
            "arc 5 20 20 10 0 180", "arc_negative 6 20 20 5 0 90", "curve_to 7 0 0 5 5 10 0",
            "rel_move_to 8 1 1", "rel_curve_to 9 1 2 3 4 5 6", "close_path 10", "fill 11",
            "fill_preserve 12", "stroke 13", "stroke_preserve 14", "set_source_rgba 15 red",
@@ -152,8 +183,26 @@ VALID = {
            "remove_all_id 3"],
     "cal": ["select_date 2024-02-29", "mark_day 3", "clear_marks"],
     "sock": ["id"],
-    "main": ["set_title title", "resize 300 200", "move 10 10", "fullscreen", "unfullscreen"],
-    "dlg": ["set_title dialog", "resize 100 100"],
+    "main": ["set_title title", "resize 300 200", "move 10 10", "fullscreen", "unfullscreen",
+             "set_close_request 1", "set_close_request 0"],
+    "dlg": ["set_title dialog", "resize 100 100", "set_close_request 1", "set_close_request 0"],
+    "stk": ["set_visible_child one", "set_visible_child two"],
+    "rvl": ["set_reveal_child 1", "set_reveal_child 0"],
+    "pnd": ["set_position 20"],
+    "lbx": ["select_row 0", "unselect_row 1", "select_all", "unselect_all"],
+    "flb": ["select_child 1", "unselect_child 0", "select_all", "unselect_all"],
+    "icv": ["select_path 0", "unselect_path 0", "select_all", "unselect_all"],
+    "ibr": ["set_message_type warning", "set_revealed 0", "set_revealed 1"],
+    "hbr": ["set_title head", "set_subtitle sub"],
+    "pop": ["popup", "popdown"],
+    "ccw": ["set_color #00ff00"],
+    "ftw": ["set_font_name Serif 10"],
+    "fcw": ["set_filename f.txt", "set_current_name n.txt"],
+    "msg": ["set_text text", "set_secondary_text more", "set_title m", "set_visible 0"],
+    "abt": ["set_title about", "set_visible 0"],
+    "apw": ["set_title app", "resize 100 100", "set_visible 0"],
+    "ofw": ["resize 50 50"],
+    "ast": ["set_current_page 1", "set_page_complete 0 1", "set_visible 0"],
     "ls": ["set 0 0 x"],
     "col": ["set_title title", "set_sort_indicator 1", "set_sort_order descending"],
     "cbx": ["set_active 0", "set_active -1", "set_active 2"],

@@ -7,7 +7,7 @@ from conftest import WIREPANEL, TIMEOUT, window_ui, window_id, without_reasons
 
 EXTRA = ('<object class="GtkListStore" id="store"><columns><column type="gchararray"/></columns>'
          '</object><object class="GtkAdjustment" id="adj"/>'
-         '<object class="GtkAboutDialog" id="about"/>')
+         '<object class="GtkShortcutsWindow" id="shortcuts"/>')
 CHILD = '<child><object class="GtkLockButton" id="lock"><property name="visible">True</property>' \
         '</object></child>'
 
@@ -34,11 +34,11 @@ def run_lines(tmp_path, lines):
     ("main:", 'ignoring command "main:"',
      "  the line does not begin with an id, a colon and an action"),
     ("main:Ping", 'ignoring GtkWindow command "main:Ping"',
-     "  GtkWindow has no action 'Ping'; it knows: set_title, fullscreen, unfullscreen, resize, move, block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, snapshot"),
+     "  GtkWindow has no action 'Ping'; it knows: set_title, fullscreen, unfullscreen, resize, move, set_close_request, block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, snapshot"),
     ("main:ping x", 'ignoring GtkWindow command "main:ping x"',
      "  usage: ping"),
-    ("about:set_title x", 'ignoring GtkAboutDialog command "about:set_title x"',
-     "  GtkAboutDialog has no action 'set_title'; it knows: block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, snapshot"),
+    ("shortcuts:set_title x", 'ignoring GtkShortcutsWindow command "shortcuts:set_title x"',
+     "  GtkShortcutsWindow has no action 'set_title'; it knows: block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, snapshot"),
     ("lock:set_label x", 'ignoring GtkLockButton command "lock:set_label x"',
      "  GtkLockButton has no action 'set_label'; it knows: block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, snapshot"),
     ("store:ping", 'ignoring GtkListStore command "store:ping"',
@@ -48,7 +48,7 @@ def run_lines(tmp_path, lines):
     ("a.b:ping", 'ignoring command "a.b:ping"',
      "  the line does not begin with an id, a colon and an action"),
     ("main:set_text a\\nb", 'ignoring GtkWindow command "main:set_text a\nb"',
-     "  GtkWindow has no action 'set_text'; it knows: set_title, fullscreen, unfullscreen, resize, move, block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, snapshot"),
+     "  GtkWindow has no action 'set_text'; it knows: set_title, fullscreen, unfullscreen, resize, move, set_close_request, block, set_sensitive, set_visible, set_tooltip_text, grab_focus, set_size_request, style, force, ping, ask, save, snapshot"),
     ("load", 'ignoring command "load"',
      "  the line does not begin with an id, a colon and an action"),
     ("main:load", 'ignoring GtkWindow command "main:load"',

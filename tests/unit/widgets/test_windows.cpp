@@ -114,11 +114,14 @@ TEST(Window, WithoutDefaultsResizeKeepsTheCurrentSize)
     destroy_windows(ui);
 }
 
-TEST(Window, AMessageDialogIsNoDialogHere)
+// A message dialog has the window actions of its own record; a subclass
+// without one has only what every widget knows.
+TEST(Window, ASubclassWithoutARecordIsNoWindowHere)
 {
-    ui_fixture ui(R"(<object class="GtkMessageDialog" id="w"/>)");
-    EXPECT_TRUE(is_complaint(stderr_of(ui, "w:set_title x"),
-                             "ignoring GtkMessageDialog command \"w:set_title x\"\n"));
+    ui_fixture ui(R"(<object class="GtkMessageDialog" id="w"/><object class="GtkShortcutsWindow" id="s"/>)");
+    EXPECT_EQ(stderr_of(ui, "w:set_title x"), "");
+    EXPECT_TRUE(is_complaint(stderr_of(ui, "s:set_title x"),
+                             "ignoring GtkShortcutsWindow command \"s:set_title x\"\n"));
     destroy_windows(ui);
 }
 
