@@ -108,7 +108,7 @@ COMMANDS = [
     ("radio-tool-button", TOOLBAR, ["rtb2:force", "rtb2:force", "rtb1:set_active 1"],
      ["rtb1:0 ", "rtb2:1 ", "rtb2:0 ", "rtb1:1 "]),
     ("menu-button", MENU_BUTTON, ["mb:set_label Pick", "mb:set_active 1", "mb:set_active 0"],
-     ["mb:1 ", "mb:0 "]),
+     ["mb:1 ", "pop:closed ", "mb:0 "]),
     ("model-button", MODEL_BUTTON, ["modb:set_label Other", "modb:force"], ["modb:clicked "]),
     ("link-button", LINK_BUTTON, ["lb:set_label Site", "lb:set_uri about:blank"], []),
     ("check-menu-item", MENU_ITEMS, ["cmi:set_active 1", "cmi:force"],
