@@ -98,6 +98,9 @@ const char *split_record(command_data *record);
 void resolve_split(info *reader, command_data *record, const char *name);
 void update_nothing(command_data *);
 void update_main_quit(command_data *);
+// The handler of a notification's action, or null. A notification is
+// addressed by the name the script gives it, which no object carries.
+update_fn notification_handler(const char *action);
 void update_ignore(command_data *);
 // The handler of the exact class of the record's object, from the tables
 // of classes; sets the record's class record when one serves it.

@@ -129,6 +129,7 @@ constexpr action_row object_actions[] = {
 const std::span<const class_row> families[] = {
     palette_choice_classes,
     palette_container_classes,
+    tray_classes,
 };
 
 // Class records by exact class, made at first use: a command's class is

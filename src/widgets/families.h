@@ -9,3 +9,5 @@ extern const std::span<const class_row> palette_choice_classes;
 // Stacks, revealers, popovers, paned, list and flow boxes, icon views,
 // info and header bars, assistants and the other window classes.
 extern const std::span<const class_row> palette_container_classes;
+// Status icons, shown in whichever tray the desktop runs.
+extern const std::span<const class_row> tray_classes;
