@@ -15,7 +15,13 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 here=$(cd "$(dirname "$0")" && pwd)
 
-"$wirepanel" -u "$here/backup.ui" -i "$dir/in" -o "$dir/out" -b >/dev/null
+# wirepanel takes over the FIFOs made here; it runs beside the script
+# rather than going to the background with -b, since the tray and the
+# notifications talk to the session bus, which a process forked after the
+# toolkit has touched it cannot use.
+mkfifo -m 0600 "$dir/in" "$dir/out"
+"$wirepanel" -u "$here/backup.ui" -i "$dir/in" -o "$dir/out" &
+panel=$!
 exec 3>"$dir/in" 4<"$dir/out"
 echo "main:set_visible 0" >&3    # the tray icon is the job's face
 
@@ -51,4 +57,5 @@ done
 kill "$job" 2>/dev/null || true
 wait "$job" 2>/dev/null || true
 echo "main:main_quit" >&3
+wait "$panel"
 echo "backup of $files files finished"

@@ -5,7 +5,11 @@
 
 #include <gdk/gdkx.h>
 #include <dlfcn.h>
+#include <libxml/parser.h>
 
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 
 // The toolkit marks the whole status icon class deprecated; serving it is
@@ -44,12 +48,20 @@ tray_icon *record_of(GObject *icon)
     return static_cast<tray_icon *>(g_object_get_data(icon, "tray"));
 }
 
+// The status icon of the toolkit lives in the X11 system tray only; on
+// any other display its setters complain and it keeps nothing.
+bool on_x11()
+{
+    GdkDisplay *display = gdk_display_get_default();
+    return display != nullptr && GDK_IS_X11_DISPLAY(display);
+}
+
 // The X11 system tray of other days: a manager owns this selection.
 bool xembed_tray_running()
 {
-    GdkDisplay *display = gdk_display_get_default();
-    if (display == nullptr || !GDK_IS_X11_DISPLAY(display))
+    if (!on_x11())
         return false;
+    GdkDisplay *display = gdk_display_get_default();
     GdkScreen *screen = gdk_display_get_default_screen(display);
     g_autofree char *selection =
         g_strdup_printf("_NET_SYSTEM_TRAY_S%d", gdk_x11_screen_get_screen_number(screen));
@@ -68,6 +80,14 @@ const char *status_of(const tray_icon &t)
 // the item; it embeds itself in an X11 tray whenever one starts.
 void show_in_place(tray_icon &t)
 {
+    if (!on_x11()) {
+        if (t.settled && !t.on_host && !t.told_no_tray) {
+            t.told_no_tray = true;
+            fprintf(stderr, "no tray is running: the status icon %s shows once one starts\n",
+                    t.id.c_str());
+        }
+        return;
+    }
     const std::string &name = t.attention && !t.attention_icon.empty() ? t.attention_icon
                                                                        : t.icon_name;
     gtk_status_icon_set_from_icon_name(t.icon, name.empty() ? nullptr : name.c_str());
@@ -324,11 +344,45 @@ void pop_up_menu(GtkStatusIcon *icon, guint button, guint time, gpointer data)
                    time);
 }
 
-std::string text_property(GObject *obj, const char *name)
+struct xml_doc_free {
+    void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
+};
+
+// The properties that the UI file gives the object: the status icon
+// keeps them only on X11, so they are read where they are written.
+std::map<std::string, std::string> ui_properties(const char *file_name, const std::string &id)
 {
-    g_autofree char *value = nullptr;
-    g_object_get(obj, name, &value, nullptr);
-    return value != nullptr ? value : "";
+    std::map<std::string, std::string> found;
+    if (file_name == nullptr)
+        return found;
+    std::unique_ptr<xmlDoc, xml_doc_free> doc(xmlReadFile(file_name, nullptr, XML_PARSE_NONET));
+    xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    auto attribute = [](xmlNode *node, const char *name) {
+        xmlChar *value = xmlGetProp(node, reinterpret_cast<const xmlChar *>(name));
+        std::string text = value != nullptr ? reinterpret_cast<const char *>(value) : "";
+        xmlFree(value);
+        return text;
+    };
+    for (xmlNode *node = root ? root->children : nullptr; node != nullptr; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE || attribute(node, "id") != id)
+            continue;
+        for (xmlNode *p = node->children; p != nullptr; p = p->next) {
+            if (p->type != XML_ELEMENT_NODE || !streq(reinterpret_cast<const char *>(p->name), "property"))
+                continue;
+            xmlChar *text = xmlNodeGetContent(p);
+            std::string name = attribute(p, "name");
+            std::replace(name.begin(), name.end(), '_', '-');
+            found[name] = text != nullptr ? reinterpret_cast<const char *>(text) : "";
+            xmlFree(text);
+        }
+    }
+    return found;
+}
+
+bool truth(const std::string &value)
+{
+    return value == "1" || g_ascii_strcasecmp(value.c_str(), "true") == 0 ||
+           g_ascii_strcasecmp(value.c_str(), "yes") == 0;
 }
 
 void free_record(gpointer data)
@@ -344,11 +398,13 @@ void wire_status_icon(GObject *obj, info *wiring)
     t->icon = GTK_STATUS_ICON(obj);
     g_object_set_data_full(obj, "tray", t, free_record);
     t->id = widget_name(obj) != nullptr ? widget_name(obj) : "";
-    t->icon_name = text_property(obj, "icon-name");
-    t->tooltip = text_property(obj, "tooltip-text");
-    t->title = text_property(obj, "title");
-    t->shown = gtk_status_icon_get_visible(t->icon);
-    gtk_status_icon_set_visible(t->icon, FALSE);
+    std::map<std::string, std::string> given = ui_properties(wiring->txt, t->id);
+    t->icon_name = given["icon-name"];
+    t->tooltip = given["tooltip-text"];
+    t->title = given["title"];
+    t->shown = !given.contains("visible") || truth(given["visible"]);
+    if (on_x11())
+        gtk_status_icon_set_visible(t->icon, FALSE);
     GObject *menu = gtk_builder_get_object(wiring->builder, (t->id + "_menu").c_str());
     if (menu != nullptr && GTK_IS_MENU(menu)) {
         t->menu = GTK_MENU(menu);
@@ -481,3 +537,30 @@ const class_row classes[] = {
 }  // namespace
 
 const std::span<const class_row> tray_classes = classes;
+
+namespace {
+
+// Off X11 the toolkit's status icon has no image to size, and complains
+// about it when the UI file gives it an icon; the complaint is about the
+// toolkit's own insides and tells the user nothing.
+void drop_status_icon_complaint(const char *domain, GLogLevelFlags level, const char *message,
+                                gpointer)
+{
+    if (!g_str_has_prefix(message, "gtk_widget_get_scale_factor: assertion"))
+        g_log_default_handler(domain, level, message, nullptr);
+}
+
+}  // namespace
+
+status_icon_load_scope::status_icon_load_scope()
+{
+    if (!on_x11())
+        handler = g_log_set_handler("Gtk", G_LOG_LEVEL_CRITICAL, drop_status_icon_complaint,
+                                    nullptr);
+}
+
+status_icon_load_scope::~status_icon_load_scope()
+{
+    if (handler != 0)
+        g_log_remove_handler("Gtk", handler);
+}

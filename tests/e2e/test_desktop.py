@@ -241,6 +241,8 @@ def test_without_any_tray_one_line_says_so_and_commands_are_taken(panel, bus):
     assert p.all_errors() == ["no tray is running: the status icon tray shows once one starts"]
 
 
+# On Wayland the toolkit itself reads its settings from the desktop portal.
+@pytest.mark.x11
 def test_a_ui_without_a_status_icon_never_touches_the_bus(panel, bus):
     p = panel(ui_text(None), env=bus.env())
     p.ping()
