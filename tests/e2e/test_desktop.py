@@ -248,3 +248,73 @@ def test_a_ui_without_a_status_icon_never_touches_the_bus(panel, bus):
     p.ping()
     assert not [n for n in bus.conn.list_names()
                 if n.startswith(":") and bus.pid_of(n) == p.proc.pid]
+
+
+def test_a_watcher_without_a_host_leaves_the_icon_to_the_old_tray(panel, bus):
+    w = bus.mock(WATCHER, "/StatusNotifierWatcher", WATCHER, "/StatusNotifierWatcher", WATCHER)
+    w.AddMethod(WATCHER, "RegisterStatusNotifierItem", "s", "", "", dbus_interface=MOCK_IFACE)
+    w.AddProperty(WATCHER, "IsStatusNotifierHostRegistered", dbus.Boolean(False),
+                  dbus_interface=MOCK_IFACE)
+    p = panel(window_ui(extra=TRAY), env=bus.env())
+    wait_calls(w, "RegisterStatusNotifierItem")
+    p.wait_stderr("no tray is running")
+    assert p.ping() == []
+
+
+class XembedTray:
+    """A system tray of the X11 kind that only takes dock requests."""
+
+    def __init__(self):
+        from Xlib import X, display
+        self.d = display.Display()
+        screen = self.d.screen()
+        self.window = screen.root.create_window(0, 0, 1, 1, 0, screen.root_depth)
+        selection = self.d.intern_atom("_NET_SYSTEM_TRAY_S%d" % self.d.get_default_screen())
+        self.window.set_selection_owner(selection, X.CurrentTime)
+        self.opcode = self.d.intern_atom("_NET_SYSTEM_TRAY_OPCODE")
+        self.d.sync()
+
+    def dock_requests(self, wait):
+        """The dock requests that come within the time."""
+        import select as sel
+        requests, deadline = 0, time.monotonic() + wait
+        while True:
+            while self.d.pending_events():
+                e = self.d.next_event()
+                if e.type == 33 and e.client_type == self.opcode and e.data[1][1] == 0:
+                    requests += 1
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return requests
+            sel.select([self.d], [], [], left)
+
+    def close(self):
+        self.d.close()
+
+
+@pytest.fixture
+def xembed_tray():
+    t = XembedTray()
+    yield t
+    t.close()
+
+
+@pytest.mark.x11
+def test_without_a_host_the_icon_docks_in_the_old_tray(panel, bus, xembed_tray):
+    p = panel(window_ui(extra=TRAY), env=bus.env())
+    p.ping()
+    assert xembed_tray.dock_requests(1) >= 1
+    p.send("tray:set_visible 0", "tray:set_visible 1")
+    assert p.ping() == []
+    assert xembed_tray.dock_requests(1) == 1
+    assert p.all_errors() == []
+
+
+@pytest.mark.x11
+def test_with_a_host_the_icon_stays_out_of_the_old_tray(item, xembed_tray):
+    p, it = item
+    it.wait_prop("Status", "Active")
+    xembed_tray.dock_requests(0.5)
+    p.send("tray:set_visible 0", "tray:set_visible 1")
+    assert p.ping() == []
+    assert xembed_tray.dock_requests(1) == 0
