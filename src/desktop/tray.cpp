@@ -76,31 +76,30 @@ const char *status_of(const tray_icon &t)
     return t.attention ? "NeedsAttention" : "Active";
 }
 
+// Said once per icon, when it is known that nothing shows it.
+void tell_if_no_tray(tray_icon &t)
+{
+    if (!t.settled || t.on_host || t.told_no_tray || xembed_tray_running())
+        return;
+    t.told_no_tray = true;
+    fprintf(stderr, "no tray is running: the status icon %s shows once one starts\n",
+            t.id.c_str());
+}
+
 // The status icon of the toolkit shows itself only where no host shows
 // the item; it embeds itself in an X11 tray whenever one starts.
 void show_in_place(tray_icon &t)
 {
-    if (!on_x11()) {
-        if (t.settled && !t.on_host && !t.told_no_tray) {
-            t.told_no_tray = true;
-            fprintf(stderr, "no tray is running: the status icon %s shows once one starts\n",
-                    t.id.c_str());
-        }
-        return;
+    if (on_x11()) {
+        const std::string &name = t.attention && !t.attention_icon.empty() ? t.attention_icon
+                                                                           : t.icon_name;
+        gtk_status_icon_set_from_icon_name(t.icon, name.empty() ? nullptr : name.c_str());
+        gtk_status_icon_set_tooltip_text(t.icon, t.tooltip.empty() ? nullptr : t.tooltip.c_str());
+        gtk_status_icon_set_title(t.icon, t.title.c_str());
+        if (t.settled)
+            gtk_status_icon_set_visible(t.icon, t.shown && !t.on_host);
     }
-    const std::string &name = t.attention && !t.attention_icon.empty() ? t.attention_icon
-                                                                       : t.icon_name;
-    gtk_status_icon_set_from_icon_name(t.icon, name.empty() ? nullptr : name.c_str());
-    gtk_status_icon_set_tooltip_text(t.icon, t.tooltip.empty() ? nullptr : t.tooltip.c_str());
-    gtk_status_icon_set_title(t.icon, t.title.c_str());
-    if (!t.settled)
-        return;
-    gtk_status_icon_set_visible(t.icon, t.shown && !t.on_host);
-    if (!t.on_host && !t.told_no_tray && !xembed_tray_running()) {
-        t.told_no_tray = true;
-        fprintf(stderr, "no tray is running: the status icon %s shows once one starts\n",
-                t.id.c_str());
-    }
+    tell_if_no_tray(t);
 }
 
 void emit_item_signal(tray_icon &t, const char *signal, GVariant *parameters = nullptr)
@@ -127,7 +126,8 @@ const dbusmenu_library *dbusmenu()
         if (handle == nullptr)
             return nullptr;
         auto *l = new dbusmenu_library{
-            reinterpret_cast<void *(*)(GtkWidget *)>(dlsym(handle, "dbusmenu_gtk_parse_menu_structure")),
+            reinterpret_cast<void *(*)(GtkWidget *)>(
+                dlsym(handle, "dbusmenu_gtk_parse_menu_structure")),
             reinterpret_cast<void *(*)(const char *)>(dlsym(handle, "dbusmenu_server_new")),
             reinterpret_cast<void (*)(void *, void *)>(dlsym(handle, "dbusmenu_server_set_root"))};
         if (l->parse_menu == nullptr || l->server_new == nullptr || l->set_root == nullptr) {
@@ -255,9 +255,10 @@ void host_answer(GObject *bus, GAsyncResult *result, gpointer data)
     if (reply != nullptr)
         g_variant_get(reply, "(v)", &value);
     // A watcher that cannot tell is taken at its word that it shows items.
+    bool host = value == nullptr || !g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) ||
+                g_variant_get_boolean(value);
     t->settled = true;
-    t->on_host = t->registered && (value == nullptr || !g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) ||
-                                   g_variant_get_boolean(value));
+    t->on_host = t->registered && host;
     show_in_place(*t);
 }
 
