@@ -33,11 +33,12 @@ constexpr action_row notification_actions[] = {
 };
 
 // What the script has said of one name: the buttons of its next sending,
-// and the service's id of the notification shown under it (0: none).
+// the service's id of the notification shown under it (0: none), and of
+// the one the script has closed while the service has not yet said so.
 struct notification {
     std::vector<std::pair<std::string, std::string>> buttons;
     guint32 id = 0;
-    bool closed_by_script = false;
+    guint32 closing_id = 0;
 };
 
 struct notification_state {
@@ -57,20 +58,18 @@ const char *name_of(command_data *cmd)
     return cmd->buf + strspn(cmd->buf, " \t\n\v\f\r");
 }
 
-// The name under which the service's id is shown, or null.
+// The name under which the service's id is shown or being closed.
 std::map<std::string, notification>::iterator find_id(guint32 id)
 {
     auto &names = state().by_name;
     for (auto it = names.begin(); it != names.end(); ++it)
-        if (it->second.id == id)
+        if (id != 0 && (it->second.id == id || it->second.closing_id == id))
             return it;
     return names.end();
 }
 
-const char *close_reason(guint32 code, bool by_script)
+const char *close_reason(guint32 code)
 {
-    if (by_script)
-        return "closed";
     switch (code) {
     case 1: return "expired";
     case 2: return "dismissed";
@@ -87,7 +86,7 @@ void service_signal(GDBusConnection *, const char *, const char *, const char *,
         const char *key = nullptr;
         g_variant_get(parameters, "(u&s)", &id, &key);
         auto it = find_id(id);
-        if (it == state().by_name.end())
+        if (it == state().by_name.end() || it->second.id != id)
             return;
         if (streq(key, "default"))
             vsend_named_feedback(state().out, it->first.c_str(), "clicked", {});
@@ -100,9 +99,11 @@ void service_signal(GDBusConnection *, const char *, const char *, const char *,
         auto it = find_id(id);
         if (it == state().by_name.end())
             return;
-        const char *reason = close_reason(code, it->second.closed_by_script);
-        it->second.id = 0;
-        it->second.closed_by_script = false;
+        // A closing that the script asked for says so, whatever the service
+        // gives as its reason.
+        notification &n = it->second;
+        const char *reason = n.closing_id == id ? "closed" : close_reason(code);
+        (n.closing_id == id ? n.closing_id : n.id) = 0;
         vsend_named_feedback(state().out, it->first.c_str(), "closed", {reason});
     }
 }
@@ -243,7 +244,6 @@ bool notify(command_data *cmd)
     state().out = cmd->info->out;
     g_variant_get(reply, "(u)", &n.id);
     n.buttons.clear();
-    n.closed_by_script = false;
     return true;
 }
 
@@ -270,25 +270,23 @@ bool notify_close(command_data *cmd)
     auto it = state().by_name.find(name_of(cmd));
     if (it == state().by_name.end() || it->second.id == 0)
         return refuse_because("no notification of that name is shown");
-    it->second.closed_by_script = true;
+    notification &n = it->second;
     g_autoptr(GError) error = nullptr;
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
         state().bus, service, service_path, service, "CloseNotification",
-        g_variant_new("(u)", it->second.id), nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout_msec,
+        g_variant_new("(u)", n.id), nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout_msec,
         nullptr, &error);
-    if (reply != nullptr)
-        return true;  // its closing comes back as the service's signal
-    if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
-        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
-        it->second.closed_by_script = false;
+    if (reply == nullptr && (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+                             g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)))
         return refuse_call(error);
-    }
-    // The service no longer knows it: closed all the same, and nothing
-    // else will say so.
-    it->second.id = 0;
-    it->second.closed_by_script = false;
-    vsend_named_feedback(cmd->info->out, it->first.c_str(), "closed", {"closed"});
+    // The name is free for a new sending at once; the closing comes back as
+    // the service's signal, or now when the service no longer knew it.
+    if (reply != nullptr)
+        n.closing_id = n.id;
+    else
+        vsend_named_feedback(cmd->info->out, it->first.c_str(), "closed", {"closed"});
+    n.id = 0;
     return true;
 }
 

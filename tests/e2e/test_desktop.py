@@ -93,6 +93,17 @@ def test_closed_by_the_script(notifier, daemon):
     assert notifier.ping() == [] and notifier.errors() == []
 
 
+def test_a_name_closed_by_the_script_is_free_at_once(notifier, daemon):
+    """Sent again before the service has said that it closed: a new
+    notification, and each closing is told under the name."""
+    notifier.send("job:notify Done", "job:notify_close", "job:notify Again")
+    assert notifier.read_line() == "job:closed closed"
+    assert notifier.ping() == []
+    assert [call[1] for call in mock_calls(daemon, "Notify")] == [0, 0]
+    emit(daemon, "NotificationClosed", "uu", [2, 1])
+    assert notifier.read_line() == "job:closed expired"
+
+
 @pytest.mark.parametrize("line, reason", [
     ("job:notify", "a notification needs a summary"),
     (r"job:notify icon=x \nbody only", "a notification needs a summary"),
