@@ -1,7 +1,9 @@
 """Notifications and the status icon's tray item, on a private session bus
 where python3-dbusmock plays the desktop's notification service and tray
 watcher. The lines that come back, and the refusals, are the contract."""
+import json
 import time
+from pathlib import Path
 
 import dbus
 import pytest
@@ -14,6 +16,7 @@ NOTIFY_PATH = "/org/freedesktop/Notifications"
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM_IFACE = "org.kde.StatusNotifierItem"
 MENU_IFACE = "com.canonical.dbusmenu"
+WATCHER_TEMPLATE = Path(__file__).with_name("watcher_template.py")
 
 NO_SERVICE = "  no notification service is running on the session bus"
 
@@ -153,14 +156,14 @@ TRAY = ('<object class="GtkStatusIcon" id="tray"><property name="icon-name">docu
         '<property name="visible">1</property></object></child></object>')
 
 
+def start_watcher(bus, host=True):
+    return bus.mock(WATCHER, "/StatusNotifierWatcher", "--template", str(WATCHER_TEMPLATE),
+                    "--parameters", json.dumps({"host": host}))
+
+
 @pytest.fixture
 def watcher(bus):
-    w = bus.mock(WATCHER, "/StatusNotifierWatcher", WATCHER, "/StatusNotifierWatcher", WATCHER)
-    w.AddMethod(WATCHER, "RegisterStatusNotifierItem", "s", "", "", dbus_interface=MOCK_IFACE)
-    w.AddProperty(WATCHER, "IsStatusNotifierHostRegistered", dbus.Boolean(True),
-                  dbus_interface=MOCK_IFACE)
-    w.AddProperty(WATCHER, "ProtocolVersion", dbus.Int32(0), dbus_interface=MOCK_IFACE)
-    return w
+    return start_watcher(bus)
 
 
 class Item:
@@ -262,10 +265,7 @@ def test_a_ui_without_a_status_icon_never_touches_the_bus(panel, bus):
 
 
 def test_a_watcher_without_a_host_leaves_the_icon_to_the_old_tray(panel, bus):
-    w = bus.mock(WATCHER, "/StatusNotifierWatcher", WATCHER, "/StatusNotifierWatcher", WATCHER)
-    w.AddMethod(WATCHER, "RegisterStatusNotifierItem", "s", "", "", dbus_interface=MOCK_IFACE)
-    w.AddProperty(WATCHER, "IsStatusNotifierHostRegistered", dbus.Boolean(False),
-                  dbus_interface=MOCK_IFACE)
+    w = start_watcher(bus, host=False)
     p = panel(window_ui(extra=TRAY), env=bus.env())
     wait_calls(w, "RegisterStatusNotifierItem")
     p.wait_stderr("no tray is running")
@@ -329,3 +329,17 @@ def test_with_a_host_the_icon_stays_out_of_the_old_tray(item, xembed_tray):
     p.send("tray:set_visible 0", "tray:set_visible 1")
     assert p.ping() == []
     assert xembed_tray.dock_requests(1) == 0
+
+
+def test_the_icon_follows_the_watcher_away_and_back(item, bus):
+    p, _ = item
+    first = bus.mocks[-1]
+    first.terminate()
+    first.wait(TIMEOUT)
+    p.wait_stderr("no tray is running")
+    w = start_watcher(bus)
+    [[path]] = wait_calls(w, "RegisterStatusNotifierItem")
+    it = Item(bus, p.proc.pid, path)
+    p.send("tray:set_tooltip_text back")
+    p.ping()
+    assert it.prop("ToolTip")[2] == "back"

@@ -10,7 +10,7 @@ import subprocess
 import pytest
 
 from conftest import ROOT, TIMEOUT, WIREPANEL
-from private_bus import MOCK_IFACE, bus, mock_calls  # noqa: F401 (fixture)
+from private_bus import bus, mock_calls  # noqa: F401 (fixture)
 
 EXAMPLES = ROOT / "examples"
 PYTHON = "/usr/bin/python3"
@@ -77,9 +77,8 @@ def test_example_reaches_its_final_line(tmp_path, argv, extra_env, stdin, status
 def test_the_tray_example_reports_its_end(tmp_path, bus):
     """The background job with a tray icon and a notification, on a private
     bus where mock services stand in for the desktop's tray and notifications."""
-    watcher = "org.kde.StatusNotifierWatcher"
-    w = bus.mock(watcher, "/StatusNotifierWatcher", watcher, "/StatusNotifierWatcher", watcher)
-    w.AddMethod(watcher, "RegisterStatusNotifierItem", "s", "", "", dbus_interface=MOCK_IFACE)
+    w = bus.mock("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "--template",
+                 str(ROOT / "tests" / "e2e" / "watcher_template.py"))
     daemon = bus.mock("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                       "--template", "notification_daemon")
     env = dict(bus.env(), WIREPANEL=WIREPANEL, AUTOPLAY="1", TICK="0.05")
