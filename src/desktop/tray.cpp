@@ -1,6 +1,7 @@
 // Status icons: shown as a StatusNotifierItem on the session bus wherever
 // a tray host runs, in the X11 system tray of the status icon itself where
 // none does, and where neither exists kept ready for the first that starts.
+#include "desktop/desktop.h"
 #include "widgets/families.h"
 
 #include <gdk/gdkx.h>

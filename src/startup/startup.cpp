@@ -3,7 +3,7 @@
 #include "startup/class_tables.h"
 #include "widgets/widgets.h"
 #include "treeview/treeview.h"
-#include "widgets/families.h"
+#include "desktop/desktop.h"
 
 #include <cairo.h>
 #include <climits>

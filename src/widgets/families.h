@@ -11,12 +11,3 @@ extern const std::span<const class_row> palette_choice_classes;
 extern const std::span<const class_row> palette_container_classes;
 // Status icons, shown in whichever tray the desktop runs.
 extern const std::span<const class_row> tray_classes;
-// Held while the UI file is loaded: off X11 it keeps the toolkit's
-// complaint about a status icon's icon off standard error.
-struct status_icon_load_scope {
-    guint handler = 0;
-    status_icon_load_scope();
-    ~status_icon_load_scope();
-    status_icon_load_scope(const status_icon_load_scope &) = delete;
-    status_icon_load_scope &operator=(const status_icon_load_scope &) = delete;
-};
