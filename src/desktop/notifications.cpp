@@ -17,9 +17,10 @@ namespace {
 
 constexpr const char *service = "org.freedesktop.Notifications";
 constexpr const char *service_path = "/org/freedesktop/Notifications";
-// A service that does not answer within this time is taken for none: the
-// GUI waits for it.
-constexpr int call_timeout_msec = 3000;
+// The GUI waits for the service's answer, which comes within milliseconds
+// but may take seconds on a loaded machine or while the bus starts the
+// service; one that does not answer within this time is taken for none.
+constexpr int call_timeout_msec = 10000;
 
 bool notify(command_data *cmd);
 bool notify_action(command_data *cmd);
