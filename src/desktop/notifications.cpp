@@ -79,34 +79,44 @@ const char *close_reason(guint32 code)
     }
 }
 
+// A button chosen, or the notification itself clicked ("default").
+void action_invoked(GVariant *parameters)
+{
+    guint32 id = 0;
+    const char *key = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &key);
+    auto it = find_id(id);
+    if (it == state().by_name.end() || it->second.id != id)
+        return;
+    if (streq(key, "default"))
+        vsend_named_feedback(state().out, it->first.c_str(), "clicked", {});
+    else
+        vsend_named_feedback(state().out, it->first.c_str(), "action", {key});
+}
+
+void notification_closed(GVariant *parameters)
+{
+    guint32 id = 0, code = 0;
+    g_variant_get(parameters, "(uu)", &id, &code);
+    auto it = find_id(id);
+    if (it == state().by_name.end())
+        return;
+    // A closing that the script asked for says so, whatever the service
+    // gives as its reason.
+    notification &n = it->second;
+    const char *reason = n.closing_id == id ? "closed" : close_reason(code);
+    (n.closing_id == id ? n.closing_id : n.id) = 0;
+    vsend_named_feedback(state().out, it->first.c_str(), "closed", {reason});
+}
+
 void service_signal(GDBusConnection *, const char *, const char *, const char *,
                     const char *signal, GVariant *parameters, gpointer)
 {
-    guint32 id = 0;
-    if (streq(signal, "ActionInvoked") && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
-        const char *key = nullptr;
-        g_variant_get(parameters, "(u&s)", &id, &key);
-        auto it = find_id(id);
-        if (it == state().by_name.end() || it->second.id != id)
-            return;
-        if (streq(key, "default"))
-            vsend_named_feedback(state().out, it->first.c_str(), "clicked", {});
-        else
-            vsend_named_feedback(state().out, it->first.c_str(), "action", {key});
-    } else if (streq(signal, "NotificationClosed") &&
-               g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
-        guint32 code = 0;
-        g_variant_get(parameters, "(uu)", &id, &code);
-        auto it = find_id(id);
-        if (it == state().by_name.end())
-            return;
-        // A closing that the script asked for says so, whatever the service
-        // gives as its reason.
-        notification &n = it->second;
-        const char *reason = n.closing_id == id ? "closed" : close_reason(code);
-        (n.closing_id == id ? n.closing_id : n.id) = 0;
-        vsend_named_feedback(state().out, it->first.c_str(), "closed", {reason});
-    }
+    if (streq(signal, "ActionInvoked") && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)")))
+        action_invoked(parameters);
+    else if (streq(signal, "NotificationClosed") &&
+             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)")))
+        notification_closed(parameters);
 }
 
 // The session bus at the first notification, never before: a script that

@@ -179,10 +179,22 @@ constexpr const char *item_xml = R"xml(<node>
   <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
   <property name="ItemIsMenu" type="b" access="read"/>
   <property name="Menu" type="o" access="read"/>
-  <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-  <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-  <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-  <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+  <method name="ContextMenu">
+    <arg name="x" type="i" direction="in"/>
+    <arg name="y" type="i" direction="in"/>
+  </method>
+  <method name="Activate">
+    <arg name="x" type="i" direction="in"/>
+    <arg name="y" type="i" direction="in"/>
+  </method>
+  <method name="SecondaryActivate">
+    <arg name="x" type="i" direction="in"/>
+    <arg name="y" type="i" direction="in"/>
+  </method>
+  <method name="Scroll">
+    <arg name="delta" type="i" direction="in"/>
+    <arg name="orientation" type="s" direction="in"/>
+  </method>
   <signal name="NewTitle"/>
   <signal name="NewIcon"/>
   <signal name="NewAttentionIcon"/>
@@ -266,7 +278,8 @@ void host_answer(GObject *bus, GAsyncResult *result, gpointer data)
 void ask_for_host(tray_icon &t)
 {
     g_dbus_connection_call(t.bus, watcher_name, watcher_path, "org.freedesktop.DBus.Properties",
-                           "Get", g_variant_new("(ss)", watcher_name, "IsStatusNotifierHostRegistered"),
+                           "Get",
+                           g_variant_new("(ss)", watcher_name, "IsStatusNotifierHostRegistered"),
                            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, host_answer,
                            &t);
 }
@@ -369,7 +382,8 @@ std::map<std::string, std::string> ui_properties(const char *file_name, const st
         if (node->type != XML_ELEMENT_NODE || attribute(node, "id") != id)
             continue;
         for (xmlNode *p = node->children; p != nullptr; p = p->next) {
-            if (p->type != XML_ELEMENT_NODE || !streq(reinterpret_cast<const char *>(p->name), "property"))
+            if (p->type != XML_ELEMENT_NODE ||
+                !streq(reinterpret_cast<const char *>(p->name), "property"))
                 continue;
             xmlChar *text = xmlNodeGetContent(p);
             std::string name = attribute(p, "name");
@@ -387,18 +401,15 @@ bool truth(const std::string &value)
            g_ascii_strcasecmp(value.c_str(), "yes") == 0;
 }
 
-void free_record(gpointer data)
-{
-    delete static_cast<tray_icon *>(data);
-}
-
 // The icon keeps what the UI file gives it, hides until it knows where it
 // is shown, and finds its menu by its id followed by "_menu".
 void wire_status_icon(GObject *obj, info *wiring)
 {
+    // The record lives as long as the process, like the icon: the bus's
+    // callbacks hold it.
     auto *t = new tray_icon();
     t->icon = GTK_STATUS_ICON(obj);
-    g_object_set_data_full(obj, "tray", t, free_record);
+    g_object_set_data(obj, "tray", t);
     t->id = widget_name(obj) != nullptr ? widget_name(obj) : "";
     std::map<std::string, std::string> given = ui_properties(wiring->txt, t->id);
     t->icon_name = given["icon-name"];

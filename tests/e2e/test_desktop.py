@@ -41,7 +41,8 @@ def emit(daemon, signal, signature, args):
 def test_a_notification_carries_what_the_script_gave(notifier, daemon):
     notifier.send("job:notify_action open Open the folder ",
                   "job:notify_action again Run again",
-                  r"job:notify urgency=critical timeout=5000 icon=folder Backup done\n42 files copied")
+                  r"job:notify urgency=critical timeout=5000 icon=folder Backup done"
+                  r"\n42 files copied")
     assert notifier.ping() == []
     [(app, replaces, icon, summary, body, actions, hints, timeout)] = mock_calls(daemon, "Notify")
     assert (replaces, icon, summary, body, timeout) == (0, "folder", "Backup done",
@@ -51,7 +52,8 @@ def test_a_notification_carries_what_the_script_gave(notifier, daemon):
 
 
 def test_sending_again_replaces_and_the_buttons_belong_to_one_sending(notifier, daemon):
-    notifier.send("job:notify_action stop Stop", "job:notify Working", "job:notify -- urgency=low is a word")
+    notifier.send("job:notify_action stop Stop", "job:notify Working",
+                  "job:notify -- urgency=low is a word")
     notifier.ping()
     first, second = mock_calls(daemon, "Notify")
     assert first[1] == 0 and list(first[5]) == ["default", "", "stop", "Stop"]
