@@ -35,7 +35,7 @@ constexpr action_row notification_actions[] = {
 
 // What the script has said of one name: the buttons of its next sending,
 // the service's id of the notification shown under it (0: none), and of
-// the one the script has closed while the service has not yet said so.
+// the one the script has closed, whose closing the service has yet to tell.
 struct notification {
     std::vector<std::pair<std::string, std::string>> buttons;
     guint32 id = 0;
@@ -101,12 +101,15 @@ void notification_closed(GVariant *parameters)
     auto it = find_id(id);
     if (it == state().by_name.end())
         return;
-    // A closing that the script asked for says so, whatever the service
-    // gives as its reason.
+    // A closing that the script asked for has been told already, whatever
+    // reason the service gives.
     notification &n = it->second;
-    const char *reason = n.closing_id == id ? "closed" : close_reason(code);
-    (n.closing_id == id ? n.closing_id : n.id) = 0;
-    vsend_named_feedback(state().out, it->first.c_str(), "closed", {reason});
+    if (n.closing_id == id) {
+        n.closing_id = 0;
+        return;
+    }
+    n.id = 0;
+    vsend_named_feedback(state().out, it->first.c_str(), "closed", {close_reason(code)});
 }
 
 void service_signal(GDBusConnection *, const char *, const char *, const char *,
@@ -291,13 +294,13 @@ bool notify_close(command_data *cmd)
                              g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
                              g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)))
         return refuse_call(error);
-    // The name is free for a new sending at once; the closing comes back as
-    // the service's signal, or now when the service no longer knew it.
+    // Told at once, so that it comes before the answer to a later "ping";
+    // the service's own signal of it is then passed over. The name is free
+    // for a new sending at once.
     if (reply != nullptr)
         n.closing_id = n.id;
-    else
-        vsend_named_feedback(cmd->info->out, it->first.c_str(), "closed", {"closed"});
     n.id = 0;
+    vsend_named_feedback(cmd->info->out, it->first.c_str(), "closed", {"closed"});
     return true;
 }
 

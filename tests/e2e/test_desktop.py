@@ -91,9 +91,9 @@ def test_the_reason_of_a_closing_by_the_service(notifier, daemon, code, reason):
 
 def test_closed_by_the_script(notifier, daemon):
     notifier.send("job:notify Done", "job:notify_close")
-    # The mock says "expired" for every closing it is asked for; the line
-    # gives the true cause.
-    assert notifier.read_line() == "job:closed closed"
+    # Told before the barrier's answer, once; the mock says "expired" for
+    # every closing it is asked for, and the line gives the true cause.
+    assert notifier.ping() == ["job:closed closed"]
     assert mock_calls(daemon, "CloseNotification") == [[1]]
     assert notifier.ping() == [] and notifier.errors() == []
 
