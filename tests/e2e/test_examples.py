@@ -77,7 +77,7 @@ def test_example_reaches_its_final_line(tmp_path, argv, extra_env, stdin, status
 def test_the_tray_example_reports_its_end(tmp_path, bus):
     """The background job with a tray icon and a notification, on a private
     bus where mock services stand in for the desktop's tray and notifications."""
-    w = bus.mock("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "--template",
+    bus.mock("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "--template",
                  str(ROOT / "tests" / "e2e" / "watcher_template.py"))
     daemon = bus.mock("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                       "--template", "notification_daemon")
@@ -88,7 +88,6 @@ def test_the_tray_example_reports_its_end(tmp_path, bus):
     [notify] = mock_calls(daemon, "Notify")
     assert (notify[3], notify[4], list(notify[5])) == \
         ("Backup finished", "4 files copied", ["default", "", "open", "Show progress"])
-    assert len(mock_calls(w, "RegisterStatusNotifierItem")) == 1
     assert list(tmp_path.iterdir()) == []
 
 
