@@ -52,11 +52,12 @@ const char *const names[] = {"da", "tv", "tt", "cbt", "lbl", "img", "txt", "nb",
                              "scw", "btn", "mi", "cb", "fb", "sw", "tg", "rb", "chk", "ent",
                              "spin", "sc", "pb", "spn", "sb", "cal", "sock", "main", "dlg"};
 
-// Actions that end the run, wait for a person, reach for files or make a
-// window the toolkit takes seconds to paint.
+// Actions that end the run, wait for a person, reach for files or the
+// desktop's session bus, or make a window the toolkit takes seconds to paint.
 const char *const excluded[] = {"main_quit", "print", "load", "save", "snapshot",
                                 "set_from_file", "set_filename", "set_current_name",
-                                "resize", "set_size_request", "fullscreen", "set_visible"};
+                                "resize", "set_size_request", "fullscreen", "set_visible",
+                                "notify"};
 
 GtkBuilder *builder;
 info reader{};

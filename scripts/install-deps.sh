@@ -43,6 +43,10 @@ chromium
 chromium-driver
 python3-selenium
 openssl
+dbus-daemon
+python3-dbus
+python3-dbusmock
+libdbusmenu-gtk3-4
 "
 
 missing=""

@@ -30,6 +30,9 @@ gboolean run_update(gpointer record);
 // its handler; a "load" line reads its command file here.
 void resolve_command(info *reader, command_data *record);
 void update_main_quit(command_data *);
+// The handler of a notification's action, or null. A notification is
+// addressed by the name the script gives it, which no object carries.
+update_fn notification_handler(const char *action);
 // The handler of the exact class of the record's object, from the tables
 // of classes; sets the record's class record when one serves it.
 update_fn dispatch_handler(command_data *record);

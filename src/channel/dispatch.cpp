@@ -23,6 +23,10 @@ void resolve_split(info *reader, command_data *record, const char *name)
         record->fn = load_command_file(reader, record->data, &record->reason);
         return;
     }
+    if (update_fn fn = notification_handler(record->action)) {
+        record->fn = fn;
+        return;
+    }
     record->obj = gtk_builder_get_object(reader->builder, name);
     if (record->obj == nullptr) {
         record->fn = update_ignore;

@@ -11,6 +11,9 @@
 const char *widget_name(GObject *obj);
 void vsend_feedback(FILE *out, GObject *obj, const char *tag,
                     std::initializer_list<const char *> payload);
+// The same under a name that no object carries (a notification's).
+void vsend_named_feedback(FILE *out, const char *name, const char *tag,
+                          std::initializer_list<const char *> payload);
 
 // Writes "id:tag " and the payload strings, escaped, then a line feed; a
 // null payload string ends the list at once.

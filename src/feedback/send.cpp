@@ -10,9 +10,14 @@
 #include <stdio_ext.h>
 #include <sys/select.h>
 
+// The builder keeps the id of an object that is not buildable (a status
+// icon) as object data.
 const char *widget_name(GObject *obj)
 {
-    return GTK_IS_BUILDABLE(obj) ? gtk_buildable_get_name(GTK_BUILDABLE(obj)) : nullptr;
+    if (GTK_IS_BUILDABLE(obj))
+        return gtk_buildable_get_name(GTK_BUILDABLE(obj));
+    return obj != nullptr ? static_cast<const char *>(g_object_get_data(obj, "gtk-builder-name"))
+                          : nullptr;
 }
 
 namespace {
@@ -54,7 +59,12 @@ void report_send_error(const char *name, const char *tag)
 void vsend_feedback(FILE *out, GObject *obj, const char *tag,
                     std::initializer_list<const char *> payload)
 {
-    const char *name = widget_name(obj);
+    vsend_named_feedback(out, widget_name(obj), tag, payload);
+}
+
+void vsend_named_feedback(FILE *out, const char *name, const char *tag,
+                          std::initializer_list<const char *> payload)
+{
     if (name == nullptr)
         name = "";
     if (tag == nullptr)

@@ -52,6 +52,7 @@ const std::span<const class_row> families[] = {
     palette_choice_classes,
     palette_container_classes,
     tree_column_classes,
+    tray_classes,
 };
 
 // Class records by exact class, made at first use: a command's class is

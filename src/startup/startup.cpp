@@ -3,6 +3,7 @@
 #include "startup/class_tables.h"
 #include "widgets/widgets.h"
 #include "treeview/treeview.h"
+#include "desktop/desktop.h"
 
 #include <cairo.h>
 #include <climits>
@@ -306,6 +307,7 @@ GtkBuilder *load_builder(const char *ui_name)
     xmlDocPtr doc = parse_ui_file(ui_name);
     GtkBuilder *builder = gtk_builder_new();
     GError *error = nullptr;
+    status_icon_load_scope status_icons;
     // The builder reads the file itself, not the text already parsed: only
     // then does it resolve the file names in it (images, say) beside the file.
     if (gtk_builder_add_from_file(builder, ui_name, &error) == 0) {

@@ -36,6 +36,9 @@ extern const std::span<const class_row> palette_container_classes;
 // Tree view columns: their titles and sort indicators.
 extern const std::span<const class_row> tree_column_classes;
 
+// Status icons, shown in whichever tray the desktop runs.
+extern const std::span<const class_row> tray_classes;
+
 // Action tables that a subclass with a record of its own shares with its
 // parent: a search entry is an entry, a horizontal scale a scale.
 extern const std::span<const action_row> entry_commands;

@@ -74,7 +74,9 @@ def test_dependencies(deb):
     # From the linked libraries, and broadwayd for the browser mode.
     depends = [d.strip().split(" ")[0] for d in control_field(deb, "Depends").split(",")]
     assert {"libgtk-3-0", "libxml2", "libcairo2"} <= set(depends), depends
-    assert control_field(deb, "Recommends") == "libgtk-3-bin"
+    # broadwayd for the browser mode, and the library that exports a status
+    # icon's menu to the tray, loaded only when one is used.
+    assert control_field(deb, "Recommends") == "libgtk-3-bin, libdbusmenu-gtk3-4"
 
 
 def test_everything_meson_installs_is_packaged(unpacked):

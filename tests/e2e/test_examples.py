@@ -10,6 +10,7 @@ import subprocess
 import pytest
 
 from conftest import ROOT, TIMEOUT, WIREPANEL
+from private_bus import bus, mock_calls  # noqa: F401 (fixture)
 
 EXAMPLES = ROOT / "examples"
 PYTHON = "/usr/bin/python3"
@@ -70,6 +71,24 @@ def test_example_reaches_its_final_line(tmp_path, argv, extra_env, stdin, status
     else:
         assert lines and re.fullmatch(final_line, lines[-1]), out
     assert list(tmp_path.iterdir()) == []    # nothing left behind in the working directory
+
+
+@needs_handlers
+def test_the_tray_example_reports_its_end(tmp_path, bus):
+    """The background job with a tray icon and a notification, on a private
+    bus where mock services stand in for the desktop's tray and notifications."""
+    bus.mock("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "--template",
+                 str(ROOT / "tests" / "e2e" / "watcher_template.py"))
+    daemon = bus.mock("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                      "--template", "notification_daemon")
+    env = dict(bus.env(), WIREPANEL=WIREPANEL, AUTOPLAY="1", TICK="0.05")
+    code, out, err = run_example(["bash", str(EXAMPLES / "backup.sh"), "4"], env, None, tmp_path)
+    assert (code, [line for line in err.splitlines() if FAULTS.search(line)]) == (0, []), err
+    assert out.splitlines() == ["notification closed: closed", "backup of 4 files finished"]
+    [notify] = mock_calls(daemon, "Notify")
+    assert (notify[3], notify[4], list(notify[5])) == \
+        ("Backup finished", "4 files copied", ["default", "", "open", "Show progress"])
+    assert list(tmp_path.iterdir()) == []
 
 
 @pytest.mark.x11

@@ -20,7 +20,7 @@ MANUAL = ROOT / "doc" / "wirepanel.1"
 # that compare the action outside a table (the reader's special actions,
 # a drawing area's "remove").
 HANDLER_SOURCES = ["src/widgets/*.cpp", "src/treeview/*.cpp", "src/drawing/*.cpp",
-                   "src/channel/*.cpp", "src/startup/class_tables.cpp"]
+                   "src/channel/*.cpp", "src/startup/class_tables.cpp", "src/desktop/*.cpp"]
 TABLE_ROW = re.compile(r'\.action\s*=\s*"(\w+)"')
 DIRECT_TEST = re.compile(r'streq\(\s*[\w>.-]*action\s*,\s*"(\w+)"\s*\)')
 

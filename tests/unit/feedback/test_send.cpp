@@ -53,6 +53,17 @@ INSTANTIATE_TEST_SUITE_P(Payloads, FeedbackLayout, testing::Values(
         return name;
     });
 
+// An object that the builder cannot name through the buildable interface
+// (a status icon) is still named by its id; a line under a name that no
+// object carries (a notification's) has the same layout.
+TEST(FeedbackName, ObjectsThatAreNotBuildableAndPlainNamesLeadTheirLines)
+{
+    ui_fixture f(R"(<object class="GtkStatusIcon" id="tray"/>)");
+    send_feedback(f.reader.out, f.obj("tray"), "activate");
+    vsend_named_feedback(f.reader.out, "job", "closed", {"expired", nullptr});
+    EXPECT_EQ(f.feedback(), "tray:activate \njob:closed expired\n");
+}
+
 // A pipe whose reader never reads: once it is full the line is dropped after
 // about a second, with the message, and nothing of it reaches the pipe.
 TEST(FeedbackDrop, FullChannelDropsTheLineAfterOneSecond)
