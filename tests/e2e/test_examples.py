@@ -62,6 +62,11 @@ def run_example(argv, env, stdin, cwd):
 @pytest.mark.parametrize("argv, extra_env, stdin, status, final_line", CASES)
 def test_example_reaches_its_final_line(tmp_path, argv, extra_env, stdin, status, final_line):
     env = dict(os.environ, WIREPANEL=WIREPANEL, **extra_env)
+    if "ASAN_OPTIONS" in env:
+        # A large form makes more quarks than GLib's first block holds, and
+        # GLib keeps that block where lock-free readers may still look; only
+        # a full stack lets the leak checker tell it from a leak of ours.
+        env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
     argv = [argv[0], str(EXAMPLES / argv[1])] + argv[2:]
     code, out, err = run_example(argv, env, stdin, tmp_path)
     assert (code, [line for line in err.splitlines() if FAULTS.search(line)]) == (status, []), err
