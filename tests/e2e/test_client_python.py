@@ -275,11 +275,13 @@ def free_port():
 @pytest.mark.parametrize("port", [None, free_port()], ids=["first-free-port", "given-port"])
 def test_browser_mode_starts_and_serves(form, port):
     with wirepanel.start(form, web=True, port=port, program=WIREPANEL_WEB, timeout=TIMEOUT) as panel:
-        match = re.fullmatch(r"http://127\.0\.0\.1:(\d+)/", panel.url or "")
+        match = re.fullmatch(r"http://127\.0\.0\.1:(\d+)/\?token=[0-9a-f]{32}", panel.url or "")
         assert match, panel.url
         if port:
             assert int(match.group(1)) == port
-        direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        # The token is exchanged for a cookie on the way to the page.
+        direct = urllib.request.build_opener(urllib.request.ProxyHandler({}),
+                                             urllib.request.HTTPCookieProcessor())
         with direct.open(panel.url, timeout=TIMEOUT) as page:
             assert page.status == 200
         panel["name"].set_text("from the browser mode")
