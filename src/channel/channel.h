@@ -76,6 +76,12 @@ struct split_positions {
     int name_start, name_end, action_start, action_end, data_start;
 };
 split_positions split_command(char *line);
+// A text escaped as on the channels (line feed and backslash), for quoting
+// data inside a message that must stay one line.
+std::string escaped_text(const char *text);
+// Whether a command line can name the id: the id is all of what the line's
+// splitting takes for a name.
+bool addressable_id(const char *id);
 
 // Reader and dispatcher.
 extern int reader_depth;
@@ -96,6 +102,10 @@ void resolve_command(info *reader, command_data *record);
 // choosing the handler, for a caller that looks at the action in between.
 const char *split_record(command_data *record);
 void resolve_split(info *reader, command_data *record, const char *name);
+// True for the name the builder gives an object that the file left without
+// an id: it is nowhere in the file and changes when the file is edited, so
+// no command reaches it and no feedback line is written under it.
+bool builder_made_name(const char *name);
 void update_nothing(command_data *);
 void update_main_quit(command_data *);
 void update_ignore(command_data *);

@@ -66,7 +66,7 @@ std::string nearest_id(GtkBuilder *builder, std::string_view name)
     for (GSList *o = objects; o != nullptr; o = o->next) {
         const char *id = builder_name(G_OBJECT(o->data));
         // Lengths further apart than the limit cannot come within it.
-        if (id == nullptr || name.size() > strlen(id) + limit || strlen(id) > name.size() + limit)
+        if (id == nullptr || builder_made_name(id) || name.size() > strlen(id) + limit || strlen(id) > name.size() + limit)
             continue;
         size_t d = edit_distance(name, id);
         if (d < best_distance || (d == best_distance && id < best)) {
@@ -173,8 +173,10 @@ bool valid_text(const char *text)
 
 void ignore_cmd(GType type, const char *line, const char *reason, const char *prefix)
 {
+    // The reason stays one line whatever data it quotes: a client reads
+    // the complaint and its reason as a pair.
     fprintf(stderr, "%signoring %s%scommand \"%s\"\n  %s\n", prefix, type ? g_type_name(type) : "",
-            type ? " " : "", line, reason);
+            type ? " " : "", line, escaped_text(reason).c_str());
 }
 
 void complain(command_data *cmd, const char *prefix)

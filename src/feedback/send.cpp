@@ -56,6 +56,8 @@ void vsend_feedback(FILE *out, GObject *obj, const char *tag,
     const char *name = widget_name(obj);
     if (name == nullptr)
         name = "";
+    if (builder_made_name(name))
+        return;
     if (tag == nullptr)
         tag = "";
     if (!writable_within_one_second(out))

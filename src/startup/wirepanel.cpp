@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     if (started != 0)
         exit_with_message(1, stderr, "starting the command reader: %s\n", strerror(started));
 
-    GtkWindow *window = find_main_window(builder);
+    GtkWindow *window = find_main_window(builder, opt.ui_file);
     prepare_widgets(builder, opt.ui_file, out);
     show_or_embed(opt.xid, window);
     report_started();

@@ -238,6 +238,18 @@ bool calendar_select_date(command_data *cmd)
     return true;
 }
 
+// The toolkit redraws a mark at the day's place in the month shown, and a
+// day the month lacks has no place there.
+bool day_in_shown_month(GtkCalendar *calendar, int day)
+{
+    unsigned year, month;
+    gtk_calendar_get_date(calendar, &year, &month, nullptr);
+    int shown = static_cast<int>(month) + 1;
+    if (day > days_in_month(static_cast<int>(year), shown))
+        return refuse_because("the month shown, %u-%02d, has no day %d", year, shown, day);
+    return true;
+}
+
 bool calendar_mark_day(command_data *cmd)
 {
     int day;
@@ -245,6 +257,8 @@ bool calendar_mark_day(command_data *cmd)
         return false;
     if (day < 1 || day > 31)
         return refuse_because("no month has a day %d", day);
+    if (!day_in_shown_month(GTK_CALENDAR(cmd->obj), day))
+        return false;
     gtk_calendar_mark_day(GTK_CALENDAR(cmd->obj), day);
     return true;
 }
