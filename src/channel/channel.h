@@ -39,6 +39,10 @@ struct command_data {
     const char *reason = nullptr;
     // The record of the object's exact class, when one serves it.
     const struct class_row *row = nullptr;
+    // Where a command file held the line (its name, kept until the file's
+    // last command has run, and the line's number), for the complaint.
+    const char *file = nullptr;
+    unsigned line = 0;
 };
 
 // Aborts with the out-of-memory report naming the function.
@@ -163,6 +167,9 @@ struct c_numeric_scope {
 bool remember_loading_file(const char *name);
 // The handler of a "load" line; a file that does not open gives its reason.
 update_fn load_command_file(info *reader, const char *name, const char **reason);
+// Marks a record read from a command file with the file's name and the
+// number of the line; the reader calls it for every line it reads.
+void note_place(command_data *record);
 
 // A file that a save writes: into a temporary file beside the target, or
 // straight into a target that is no regular file (a FIFO, a device). A
@@ -265,6 +272,9 @@ bool valid_text(const char *text);
 
 // The one complaint about a command that cannot be carried out, then on a
 // line of its own, indented, why; the prefix comes first ("" or "missing model/").
+// A colour text the toolkit cannot read names itself in the reason; no
+// text at all is a fault of form, for the usage to tell. Always false.
+bool refuse_unknown_colour(const char *text);
 void ignore_cmd(GType type, const char *line, const char *reason, const char *prefix = "");
 // Writes the complaint about a record with the reason its handlers found.
 void complain(command_data *cmd, const char *prefix = "");

@@ -31,7 +31,7 @@ bool color_button_set_color(command_data *cmd)
 {
     GdkRGBA color;
     if (!gdk_rgba_parse(&color, cmd->data))
-        return false;
+        return refuse_unknown_colour(cmd->data);
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(cmd->obj), &color);
     return true;
 }
