@@ -1,6 +1,9 @@
 // Buttons that open a chooser: file, colour and font buttons.
 #include "widgets/action_table.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace {
 
 // Each class's actions, in the order they are tried.
@@ -22,6 +25,8 @@ constexpr action_row font_button_actions[] = {
 
 bool file_button_set_filename(command_data *cmd)
 {
+    if (!chooser_takes(GTK_FILE_CHOOSER(cmd->obj), cmd->data))
+        return false;
     gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(cmd->obj), cmd->data);
     return true;
 }
@@ -54,6 +59,33 @@ bool font_button_set_font_name(command_data *cmd)
 }
 
 }  // namespace
+
+// The toolkit takes any name without a word and shows its parent folder
+// with nothing chosen, or a plain file's folder in a folder chooser, and
+// the client would believe the name chosen.
+bool chooser_takes(GtkFileChooser *chooser, const char *name)
+{
+    if (is_blank(name))
+        return false;
+    GtkFileChooserAction action = gtk_file_chooser_get_action(chooser);
+    bool folders = action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ||
+                   action == GTK_FILE_CHOOSER_ACTION_CREATE_FOLDER;
+    struct stat st;
+    if (stat(name, &st) != 0) {
+        if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+            g_autofree char *folder = g_path_get_dirname(name);
+            if (stat(folder, &st) == 0 && S_ISDIR(st.st_mode))
+                return true;
+            return refuse_because("there is no folder '%s' to save in", folder);
+        }
+        return refuse_because("cannot choose '%s': %s", name, g_strerror(errno));
+    }
+    if (folders && !S_ISDIR(st.st_mode))
+        return refuse_because("'%s' is not a folder, and this chooser picks folders", name);
+    if (!folders && S_ISDIR(st.st_mode))
+        return refuse_because("'%s' is a folder, and this chooser picks files", name);
+    return true;
+}
 
 void update_file_chooser_button(command_data *cmd) { run_actions(cmd, file_chooser_button_actions); }
 void update_color_button(command_data *cmd) { run_actions(cmd, color_button_actions); }

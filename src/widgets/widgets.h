@@ -48,6 +48,10 @@ bool try_window_action(command_data *cmd);
 void update_window(command_data *cmd);
 void update_file_chooser_dialog(command_data *cmd);
 void update_file_chooser_button(command_data *cmd);
+// Whether a file chooser can show the name as chosen: a file or folder that
+// exists and is of the kind the chooser picks (for saving, a name in a
+// folder that exists); false with the reason otherwise.
+bool chooser_takes(GtkFileChooser *chooser, const char *name);
 void update_color_button(command_data *cmd);
 void update_font_button(command_data *cmd);
 void update_print_dialog(command_data *cmd);

@@ -93,6 +93,8 @@ bool window_move(command_data *cmd)
 
 bool chooser_set_filename(command_data *cmd)
 {
+    if (!chooser_takes(GTK_FILE_CHOOSER(cmd->obj), cmd->data))
+        return false;
     gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(cmd->obj), cmd->data);
     return true;
 }
