@@ -48,12 +48,41 @@ bool notebook_set_current_page(command_data *cmd)
     return true;
 }
 
+// An expander that resizes its window on closing takes the child's height
+// from the window's height as last laid out. Opened and closed before the
+// window has been laid out again, the child's height may be the larger,
+// and the toolkit would ask for a window of no height: the window then
+// keeps its size instead.
+bool shrinks_window_to_nothing(GtkExpander *expander, bool expanded)
+{
+    GtkWidget *child = gtk_bin_get_child(GTK_BIN(expander));
+    GtkWidget *top = gtk_widget_get_toplevel(GTK_WIDGET(expander));
+    if (expanded || !gtk_expander_get_expanded(expander) || child == nullptr ||
+        !gtk_expander_get_resize_toplevel(expander) || !gtk_widget_is_toplevel(top))
+        return false;
+    GtkAllocation window, inside;
+    gtk_widget_get_allocation(top, &window);
+    gtk_widget_get_allocation(child, &inside);
+    return window.height - inside.height <= 0 || window.width <= 0;
+}
+
+void set_expanded_within_window(GtkExpander *expander, bool expanded)
+{
+    if (!shrinks_window_to_nothing(expander, expanded)) {
+        gtk_expander_set_expanded(expander, expanded);
+        return;
+    }
+    gtk_expander_set_resize_toplevel(expander, FALSE);
+    gtk_expander_set_expanded(expander, expanded);
+    gtk_expander_set_resize_toplevel(expander, TRUE);
+}
+
 bool expander_set_expanded(command_data *cmd)
 {
     unsigned expanded;
     if (!scan_truth(cmd->data, &expanded))
         return false;
-    gtk_expander_set_expanded(GTK_EXPANDER(cmd->obj), expanded);
+    set_expanded_within_window(GTK_EXPANDER(cmd->obj), expanded != 0);
     return true;
 }
 
