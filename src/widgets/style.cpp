@@ -2,10 +2,41 @@
 // "style" command replaces, so a client restyles one widget at a time.
 #include "widgets/widgets.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // GTK's priority for application styles: above the theme.
 constexpr guint widget_style_priority = 600;
+
+// Pango keeps a font's size in 1024ths of a point in an int, and a size
+// beyond it turns negative there; nobody reads a glyph this tall anyway.
+constexpr double max_font_pixels = 10000.0;
+
+// The largest font size, in pixels, that the widget or any widget inside
+// it takes from its styles now.
+double largest_font_size(GtkWidget *widget)
+{
+    double size = 0.0;
+    gtk_style_context_get(gtk_widget_get_style_context(widget),
+                          gtk_widget_get_state_flags(widget), "font-size", &size, nullptr);
+    if (!std::isfinite(size))
+        size = HUGE_VAL;
+    // Every child, tab labels and other inner ones among them.
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget *child, gpointer largest) {
+            double &so_far = *static_cast<double *>(largest);
+            so_far = std::max(so_far, largest_font_size(child));
+        }, &size);
+    return size;
+}
+
+void load_css(GtkCssProvider *provider, const char *data)
+{
+    g_autofree gchar *css = g_strdup_printf("* {%s}", data != nullptr ? data : "");
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+}
 
 }  // namespace
 
@@ -33,9 +64,15 @@ bool update_widget_style(command_data *cmd)
         provider = static_cast<GtkCssProvider *>(g_object_get_data(cmd->obj, "style_provider"));
     }
     GtkStyleContext *context = gtk_widget_get_style_context(GTK_WIDGET(cmd->obj));
-    g_autofree gchar *css = g_strdup_printf("* {%s}", cmd->data ? cmd->data : "");
     gtk_style_context_remove_provider(context, GTK_STYLE_PROVIDER(provider));
     gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(provider), widget_style_priority);
-    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    load_css(provider, cmd->data);
+    // Sizes are checked as the styles compute them (units, em of em of a
+    // parent), before any text is laid out with them.
+    if (largest_font_size(GTK_WIDGET(cmd->obj)) > max_font_pixels) {
+        load_css(provider, static_cast<const char *>(g_object_get_data(cmd->obj, "style_text")));
+        return refuse_because("font sizes above %.0f pixels are refused", max_font_pixels);
+    }
+    g_object_set_data_full(cmd->obj, "style_text", g_strdup(cmd->data), g_free);
     return true;
 }
