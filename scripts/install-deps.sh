@@ -1,30 +1,37 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing need,
-# calling apt-get only when one of them is missing.
+# calling apt-get only when one of them is missing. With "run", only those
+# that building and the demo need.
 set -e
 
-PACKAGES="
+# Building and the demo of `make run` (xwininfo, xwd and netpbm take its
+# screenshot without a display).
+RUN_PACKAGES="
 g++
 pkg-config
 meson
 ninja-build
 libgtk-3-dev
 libxml2-dev
+xvfb
+xauth
+x11-utils
+x11-apps
+netpbm
+"
+
+# The tests, the benchmarks, the fuzzers and the Debian package.
+TEST_PACKAGES="
 libgtest-dev
 python3-pytest
 python3-xlib
-xvfb
-xauth
 weston
 libweston-10-dev
 libgtk-3-bin
 xdotool
-x11-utils
 poppler-utils
 librsvg2-bin
 locales
-x11-apps
-netpbm
 man-db
 groff-base
 clang
@@ -41,6 +48,9 @@ chromium-driver
 python3-selenium
 openssl
 "
+
+PACKAGES="$RUN_PACKAGES"
+[ "$1" = run ] || PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
 
 missing=""
 for p in $PACKAGES; do
