@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -12,7 +15,11 @@ constexpr guint widget_style_priority = 600;
 
 // Pango keeps a font's size in 1024ths of a point in an int, and a size
 // beyond it turns negative there; nobody reads a glyph this tall anyway.
-constexpr double max_font_pixels = 10000.0;
+// Kept so far below that limit that a font size in em of a parent's size
+// at this limit still fits.
+constexpr double max_font_pixels = 2000.0;
+// The largest number a font declaration takes.
+constexpr double max_font_number = 1000.0;
 
 // The largest font size, in pixels, that the widget or any widget inside
 // it takes from its styles now.
@@ -30,6 +37,37 @@ double largest_font_size(GtkWidget *widget)
             so_far = std::max(so_far, largest_font_size(child));
         }, &size);
     return size;
+}
+
+// The CSS parser reads numbers as C does, "nan" and "1e308" among them, and
+// the toolkit computes the styles, fonts included, before anything could
+// look at them. So the numbers are read here first: any of them must be
+// finite, and those of a font declaration no larger than a font is.
+// Colours written with "#" are no numbers.
+bool css_numbers_in_range(const char *data)
+{
+    std::string_view text = data != nullptr ? data : "";
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(";{}", start);
+        std::string declaration(text.substr(start, end == text.npos ? text.npos : end - start));
+        start = end == text.npos ? text.size() : end + 1;
+        bool font = declaration.substr(0, declaration.find(':')).find("font") != std::string::npos;
+        for (size_t i = 0; i < declaration.size(); i++) {
+            bool token_start = i == 0 || strchr(" \t\n:,()/", declaration[i - 1]) != nullptr;
+            if (!token_start || declaration[i] == '#')
+                continue;
+            char *after = nullptr;
+            double number = g_ascii_strtod(declaration.c_str() + i, &after);
+            if (after == declaration.c_str() + i)
+                continue;
+            if (!std::isfinite(number))
+                return refuse_because("numbers in a style must be finite");
+            if (font && std::fabs(number) > max_font_number)
+                return refuse_because("numbers above %.0f in a font are refused", max_font_number);
+        }
+    }
+    return true;
 }
 
 void load_css(GtkCssProvider *provider, const char *data)
@@ -56,7 +94,7 @@ void attach_style_provider(GObject *obj)
 // makes of it is the client's own affair, and its warnings stay on stderr.
 bool update_widget_style(command_data *cmd)
 {
-    if (!valid_text(cmd->data))
+    if (!valid_text(cmd->data) || !css_numbers_in_range(cmd->data))
         return false;
     auto *provider = static_cast<GtkCssProvider *>(g_object_get_data(cmd->obj, "style_provider"));
     if (provider == nullptr) {

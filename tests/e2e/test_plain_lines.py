@@ -56,12 +56,15 @@ def strict(panel):
     (["main:resize 300 300", "main:snapshot {tmp}/resized.svg"], None),
     (["ex:set_expanded 1", "ex:set_expanded 0"], None),
     (["ex:set_expanded 1", "ex:set_expanded 0", "ex:set_expanded 1", "ex:set_expanded 0"], None),
-    (["tab:style font-size: 1e9px;"], "font sizes above 10000 pixels are refused"),
-    (["tab:style font: 99999999px Sans;"], "font sizes above 10000 pixels are refused"),
+    (["tab:style font-size: 1e9px;"], "numbers above 1000 in a font are refused"),
+    (["tab:style font: 99999999px Sans;"], "numbers above 1000 in a font are refused"),
+    (["tab:style font-size: nan"], "numbers in a style must be finite"),
+    (["tab:style color: #9e9999; font-size: 999px;"], None),
     (["tab:style font-size: 100em;", "nb:style font-size: 20em;"],
-     "font sizes above 10000 pixels are refused"),
+     "font sizes above 2000 pixels are refused"),
 ], ids=["mark-day-feb", "mark-day-leap", "snapshot-grown", "snapshot-resized",
-        "expander-batch", "expander-twice", "css-px", "css-font", "css-em-of-em"])
+        "expander-batch", "expander-twice", "css-px", "css-font", "css-nan", "css-colour",
+        "css-em-of-em"])
 def test_line_draws_no_critical(strict, tmp_path, lines, reason):
     strict.send(*[line.format(tmp=tmp_path) for line in lines])
     strict.ping()
