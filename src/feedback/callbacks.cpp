@@ -56,6 +56,9 @@ void send_combo_choice(GtkComboBox *obj, feedback_link *ar)
 
 void send_calendar_date(GtkCalendar *obj, feedback_link *ar)
 {
+    // A day let go of on the way to another month says nothing.
+    if (g_object_get_data(G_OBJECT(obj), "unchanged") != nullptr)
+        return;
     guint year, month, day;
     gtk_calendar_get_date(obj, &year, &month, &day);
     char buf[256];

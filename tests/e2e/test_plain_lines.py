@@ -51,6 +51,7 @@ def strict(panel):
     (["cal:select_date 2026-02-10", "cal:mark_day 31"],
      "the month shown, 2026-02, has no day 31"),
     (["cal:select_date 2024-02-10", "cal:mark_day 29"], None),
+    (["cal:select_date 2025-04-30", "cal:select_date 2024-02-29"], None),
     (["main:move 40 40", "tab:set_text a tab label much longer than the window was",
       "main:snapshot {tmp}/grown.svg"], None),
     (["main:resize 300 300", "main:snapshot {tmp}/resized.svg"], None),
@@ -62,7 +63,7 @@ def strict(panel):
     (["tab:style color: #9e9999; font-size: 999px;"], None),
     (["tab:style font-size: 100em;", "nb:style font-size: 20em;"],
      "font sizes above 2000 pixels are refused"),
-], ids=["mark-day-feb", "mark-day-leap", "snapshot-grown", "snapshot-resized",
+], ids=["mark-day-feb", "mark-day-leap", "select-shorter-month", "snapshot-grown", "snapshot-resized",
         "expander-batch", "expander-twice", "css-px", "css-font", "css-nan", "css-colour",
         "css-em-of-em"])
 def test_line_draws_no_critical(strict, tmp_path, lines, reason):
