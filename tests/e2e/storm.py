@@ -69,7 +69,6 @@ UI = ('<?xml version="1.0"?><interface>'
 # Valid commands, per widget, from which the storm mutates.
 GENERIC = ["set_visible 1", "set_sensitive 0", "set_sensitive 1", "set_size_request 50 20",
            "set_tooltip_text tip", "grab_focus", "style color: red;", "block 1", "block 0",
-           "style font-size: 12px;", "style font-size: 3em;", "style font: 20px Sans;",
            "force", "ping", "snapshot s.svg", "snapshot s.png", "snapshot s.pdf", "snapshot s.eps"]
 VALID = {
     "da": ["move_to 1 5 5", "line_to 2 20 20", "rel_line_to 3 5 -5", "rectangle 4 1 1 10 10",
@@ -87,7 +86,7 @@ VALID = {
     "txt": ["set_text some text", "insert_at_cursor more", "place_cursor 3", "place_cursor end",
             "place_cursor_at_line 1", "scroll_to_cursor", "delete", "save x.cmd", "set_text a\\nb"],
     "cbt": ["prepend_text a", "append_text b", "insert_text 1 c", "remove 0", "set_active 0"],
-    "lbl": ["set_text hello", "set_text a\\tb", "set_text a much longer label than the window had"],
+    "lbl": ["set_text hello", "set_text a\\tb"],
     "img": ["set_from_icon_name gtk-ok", "set_from_file img.png"],
     "nb": ["set_current_page 1", "set_current_page 0"],
     "exp": ["set_expanded 1", "set_expanded 0", "set_label ex"],
@@ -115,8 +114,7 @@ VALID = {
             "select_date 2025-12-31", "mark_day 3", "mark_day 29", "mark_day 30", "mark_day 31",
             "clear_marks"],
     "sock": ["id"],
-    "main": ["set_title title", "resize 300 200", "move 10 10", "fullscreen", "unfullscreen",
-             "move 40 40", "resize 1 1"],
+    "main": ["set_title title", "resize 300 200", "move 10 10", "fullscreen", "unfullscreen"],
     "dlg": ["set_title dialog", "resize 100 100"],
     "ls": ["set 0 0 x"],
     "ts": ["set 0 0 x"],

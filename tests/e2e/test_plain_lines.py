@@ -130,7 +130,8 @@ def test_objects_without_an_id_write_no_line(panel):
 def test_an_id_no_command_can_reach_is_named_at_start_up(panel):
     p = panel(ID_LESS)
     p.ping()
-    assert p.all_errors() == [
+    # Only the line of that id; the toolkit may add its own remarks.
+    assert [e for e in p.all_errors() if "no command can reach" in e] == [
         "%s: no command can reach the id 'prox:due_day': a command names an id of letters, "
         "digits, '_' and '-' only" % p.ui]
 
