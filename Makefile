@@ -8,12 +8,17 @@ DEB_BUILD  ?= build-deb
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test test-plain test-asan test-fuzz bench clean fuzz valgrind deb deb-test
+.PHONY: all deps deps-run build run test test-plain test-asan test-fuzz bench clean fuzz valgrind deb deb-test
 
 all: build
 
+# Everything the tests, the benchmarks and the package need.
 deps:
 	@./scripts/install-deps.sh
+
+# Only what building and the demo need.
+deps-run:
+	@./scripts/install-deps.sh run
 
 $(BUILD)/build.ninja:
 	meson setup $(BUILD)
@@ -21,7 +26,7 @@ $(BUILD)/build.ninja:
 $(ASAN_BUILD)/build.ninja:
 	meson setup $(ASAN_BUILD) -Db_sanitize=address,undefined -Db_lundef=false -Dbuildtype=debug
 
-build: deps $(BUILD)/build.ninja
+build: deps-run $(BUILD)/build.ninja
 	ninja -C $(BUILD)
 
 run: build
@@ -31,7 +36,9 @@ test: deps test-plain test-asan test-fuzz deb-test
 
 # The Wayland lane runs once, in the plain build: the sanitizer build meets
 # the other displays in the tests that start their own.
+# Set up again: GoogleTest may have come since `make run` set the build up.
 test-plain: $(BUILD)/build.ninja
+	meson setup --reconfigure $(BUILD)
 	ninja -C $(BUILD)
 	./scripts/run-tests.sh $(BUILD) wayland
 

@@ -1,9 +1,12 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing need,
-# calling apt-get only when one of them is missing.
+# calling apt-get only when one of them is missing. With "run", only those
+# that building and the demo need.
 set -e
 
-PACKAGES="
+# Building and the demo of `make run` (xwininfo, xwd and netpbm take its
+# screenshot without a display).
+RUN_PACKAGES="
 g++
 pkg-config
 meson
@@ -11,22 +14,25 @@ ninja-build
 libgtk-3-dev
 libxml2-dev
 libsoup-3.0-dev
+xvfb
+xauth
+x11-utils
+x11-apps
+netpbm
+"
+
+# The tests, the benchmarks, the fuzzers and the Debian package.
+TEST_PACKAGES="
 libgtest-dev
 python3-pytest
 python3-xlib
-xvfb
-util-linux
-xauth
 weston
 libweston-10-dev
 libgtk-3-bin
 xdotool
-x11-utils
 poppler-utils
 librsvg2-bin
 locales
-x11-apps
-netpbm
 man-db
 groff-base
 clang
@@ -35,7 +41,6 @@ valgrind
 build-essential
 dpkg-dev
 debhelper
-dh-python
 fakeroot
 lintian
 glib-networking
@@ -43,11 +48,16 @@ chromium
 chromium-driver
 python3-selenium
 openssl
+util-linux
+dh-python
 dbus-daemon
 python3-dbus
 python3-dbusmock
 libdbusmenu-gtk3-4
 "
+
+PACKAGES="$RUN_PACKAGES"
+[ "$1" = run ] || PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
 
 missing=""
 for p in $PACKAGES; do

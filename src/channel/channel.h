@@ -11,12 +11,24 @@
 size_t read_buf(FILE *stream, char *&buf, size_t &capacity);
 bool input_at_eof(FILE *stream);
 void forget_input(FILE *stream);
+// A text escaped as on the channels (line feed and backslash), for quoting
+// data inside a message that must stay one line.
+std::string escaped_text(const char *text);
+// Whether a command line can name the id: the id is all of what the line's
+// splitting takes for a name.
+bool addressable_id(const char *id);
 
 // Positions recorded by splitting a command line.
 struct split_positions {
     int name_start, name_end, action_start, action_end, data_start;
 };
 split_positions split_command(char *line);
+// A text escaped as on the channels (line feed and backslash), for quoting
+// data inside a message that must stay one line.
+std::string escaped_text(const char *text);
+// Whether a command line can name the id: the id is all of what the line's
+// splitting takes for a name.
+bool addressable_id(const char *id);
 
 // Reader and dispatcher.
 void *digest_cmd(info *reader);
@@ -43,6 +55,7 @@ void hand_over(command_data *record);
 void attach_command_queue();
 // Wakes a reader blocked on input and makes every reader level return.
 void stop_reader();
+bool reader_stop_requested();
 // Called once before the reader starts, so that stop_reader can wake it.
 void prepare_reader_wakeup();
 

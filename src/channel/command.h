@@ -47,7 +47,16 @@ struct command_data {
     const char *reason = nullptr;
     // The record of the object's exact class, when one serves it.
     const struct class_row *row = nullptr;
+    // Where a command file held the line (its name, kept until the file's
+    // last command has run, and the line's number), for the complaint.
+    const char *file = nullptr;
+    unsigned line = 0;
 };
+
+// True for the name the builder gives an object that the file left without
+// an id: it is nowhere in the file and changes when the file is edited, so
+// no command reaches it and no feedback line is written under it.
+bool builder_made_name(const char *name);
 
 // Aborts with the out-of-memory report naming the function.
 [[noreturn]] void oom_abort(const char *fn, const char *file, int line);
@@ -162,6 +171,9 @@ void note_tried(const Row (&rows)[N])
 // the form of its data; the first reason given stands. Always false, so a
 // handler refuses with `return refuse_because(...)`.
 bool refuse_because(const char *format, ...) G_GNUC_PRINTF(1, 2);
+// A colour text the toolkit cannot read names itself in the reason; no
+// text at all is a fault of form, for the usage to tell. Always false.
+bool refuse_unknown_colour(const char *text);
 
 // Writes the complaint about a record with the reason its handlers found.
 void complain(command_data *cmd, const char *prefix = "");

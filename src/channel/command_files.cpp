@@ -3,12 +3,20 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr int max_loading_files = 255;
 const char *loading_files[max_loading_files + 1];  // slots 1 to 255
 int loading_count = 0;
+
+// The file each depth of reading is in and the lines read from it so far.
+struct reading_place {
+    const char *name;
+    unsigned lines;
+};
+reading_place places[max_loading_files + 1];
 
 // A command-file record lives until every command read through it has run.
 void release_file_reader(command_data *record)
@@ -35,12 +43,25 @@ bool remember_loading_file(const char *name)
     return true;
 }
 
+void note_place(command_data *record)
+{
+    if (reader_depth <= 0 || reader_depth > max_loading_files)
+        return;
+    reading_place &place = places[reader_depth];
+    record->file = place.name;
+    record->line = ++place.lines;
+}
+
 update_fn load_command_file(info *reader, const char *name, const char **reason)
 {
-    auto *file_reader = static_cast<info *>(malloc(sizeof(info)));
+    // The name lives behind the record, as long as the file's commands do.
+    size_t name_size = strlen(name) + 1;
+    auto *file_reader = static_cast<info *>(malloc(sizeof(info) + name_size));
     if (file_reader == nullptr)
         OOM_ABORT();
     *file_reader = *reader;
+    char *kept_name = reinterpret_cast<char *>(file_reader + 1);
+    memcpy(kept_name, name, name_size);
     // Opening a FIFO waits for its writer, who may wait for the answers to
     // the lines before the load: those run first, and what they took leaves
     // the input.
@@ -56,6 +77,7 @@ update_fn load_command_file(info *reader, const char *name, const char **reason)
         *reason = g_intern_string(text);
     } else {
         setvbuf(file_reader->in, nullptr, _IONBF, 0);
+        places[reader_depth + 1] = {.name = kept_name, .lines = 0};
         digest_cmd(file_reader);
         forget_input(file_reader->in);
         fclose(file_reader->in);

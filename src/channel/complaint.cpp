@@ -66,7 +66,7 @@ std::string nearest_id(GtkBuilder *builder, std::string_view name)
     for (GSList *o = objects; o != nullptr; o = o->next) {
         const char *id = builder_name(G_OBJECT(o->data));
         // Lengths further apart than the limit cannot come within it.
-        if (id == nullptr || name.size() > strlen(id) + limit || strlen(id) > name.size() + limit)
+        if (id == nullptr || builder_made_name(id) || name.size() > strlen(id) + limit || strlen(id) > name.size() + limit)
             continue;
         size_t d = edit_distance(name, id);
         if (d < best_distance || (d == best_distance && id < best)) {
@@ -164,6 +164,14 @@ bool refuse_because(const char *format, ...)
     return false;
 }
 
+bool refuse_unknown_colour(const char *text)
+{
+    if (is_blank(text))
+        return false;
+    return refuse_because("'%s' is not a colour: a name such as red, #rgb, #rrggbb, rgb(r,g,b) "
+                          "or rgba(r,g,b,a)", text);
+}
+
 bool valid_text(const char *text)
 {
     if (text == nullptr || g_utf8_validate(text, -1, nullptr))
@@ -173,13 +181,20 @@ bool valid_text(const char *text)
 
 void ignore_cmd(GType type, const char *line, const char *reason, const char *prefix)
 {
+    // The reason stays one line whatever data it quotes: a client reads
+    // the complaint and its reason as a pair.
     fprintf(stderr, "%signoring %s%scommand \"%s\"\n  %s\n", prefix, type ? g_type_name(type) : "",
-            type ? " " : "", line, reason);
+            type ? " " : "", line, escaped_text(reason).c_str());
 }
 
+// A line from a command file is found by the file's name and the line's
+// number, as a compiler names a line of source.
 void complain(command_data *cmd, const char *prefix)
 {
-    ignore_cmd(cmd->type, cmd->cmd, reason_for(cmd).c_str(), prefix);
+    std::string reason = reason_for(cmd);
+    if (cmd->file != nullptr)
+        reason = std::string(cmd->file) + ":" + std::to_string(cmd->line) + ": " + reason;
+    ignore_cmd(cmd->type, cmd->cmd, reason.c_str(), prefix);
 }
 
 // The name is the first word of the split copy of the line.

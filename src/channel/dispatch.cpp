@@ -3,6 +3,7 @@
 #include "channel/reader_internal.h"
 
 #include <cstring>
+#include <string_view>
 
 const char *split_record(command_data *record)
 {
@@ -11,6 +12,16 @@ const char *split_record(command_data *record)
     record->action = record->buf + p.action_start;
     record->data = record->buf + p.data_start;
     return record->buf + p.name_start;
+}
+
+bool builder_made_name(const char *name)
+{
+    constexpr std::string_view head = "___object_", tail = "___";
+    std::string_view id = name != nullptr ? name : "";
+    if (id.size() <= head.size() + tail.size() || !id.starts_with(head) || !id.ends_with(tail))
+        return false;
+    std::string_view number = id.substr(head.size(), id.size() - head.size() - tail.size());
+    return number.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 void resolve_split(info *reader, command_data *record, const char *name)
@@ -27,7 +38,7 @@ void resolve_split(info *reader, command_data *record, const char *name)
         record->fn = fn;
         return;
     }
-    record->obj = gtk_builder_get_object(reader->builder, name);
+    record->obj = builder_made_name(name) ? nullptr : gtk_builder_get_object(reader->builder, name);
     if (record->obj == nullptr) {
         record->fn = update_ignore;
         return;

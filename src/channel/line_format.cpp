@@ -393,6 +393,20 @@ void fputs_escaped(const char *text, FILE *stream)
     }
 }
 
+std::string escaped_text(const char *text)
+{
+    std::string out;
+    for (const char *p = text != nullptr ? text : ""; *p; p++) {
+        if (*p == '\n')
+            out += "\\n";
+        else if (*p == '\\')
+            out += "\\\\";
+        else
+            out += *p;
+    }
+    return out;
+}
+
 bool streq(const char *a, const char *b)
 {
     return a != nullptr && b != nullptr && strcmp(a, b) == 0;
@@ -460,4 +474,11 @@ bool is_blank(const char *data)
 {
     char c;
     return data == nullptr || sscanf(data, " %c", &c) != 1;
+}
+
+bool addressable_id(const char *id)
+{
+    std::string line = std::string(id) + ":x";
+    split_positions p = split_command(line.data());
+    return p.name_start == 0 && static_cast<size_t>(p.name_end) == strlen(id) && p.action_end > 0;
 }

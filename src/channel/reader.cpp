@@ -214,6 +214,7 @@ void *digest_cmd(info *reader)
         if (reader_depth == 0)
             log_msg(reader->log, line);
         command_data *record = command_new(reader, line, len);
+        note_place(record);
         if (is_comment_or_empty(record->cmd, len))
             record->fn = update_nothing;
         else

@@ -47,7 +47,6 @@ void stop_lending();
 // On the GUI thread: takes the lines of one read of lent input; false when
 // the reader must go on.
 bool take_lent_lines(info *reader);
-bool reader_stop_requested();
 // Blocks the reader until shut-down stops it.
 void wait_for_reader_stop();
 
@@ -55,6 +54,9 @@ void wait_for_reader_stop();
 bool remember_loading_file(const char *name);
 // The handler of a "load" line; a file that does not open gives its reason.
 update_fn load_command_file(info *reader, const char *name, const char **reason);
+// Marks a record read from a command file with the file's name and the
+// number of the line; the reader calls it for every line it reads.
+void note_place(command_data *record);
 
 // Session log.
 void log_msg(FILE *log, const char *line);

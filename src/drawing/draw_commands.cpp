@@ -365,7 +365,7 @@ bool parse_rgba(const char *args, void *room, void **record)
 {
     GdkRGBA colour;
     if (!gdk_rgba_parse(&colour, args))
-        return false;
+        return refuse_unknown_colour(args);
     *record = new (new_record(room, sizeof(GdkRGBA))) GdkRGBA(colour);
     return true;
 }

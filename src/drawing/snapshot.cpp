@@ -60,11 +60,42 @@ bool draw_into(GtkWidget *widget, const snapshot_format &format, FILE *stream)
     return drawn;
 }
 
+// A window lays itself out: given a place from here, it would forget the
+// move or resize it still waits for, and its content grown since would be
+// squeezed into the old size on the next frame. So it asks the display for
+// its new size now, and the answer is taken from the display's events
+// alone, so that no later command runs before this one has ended.
+bool window_laid_out(GtkWindow *window)
+{
+    GtkWidget *widget = GTK_WIDGET(window);
+    GdkDisplay *display = gtk_widget_get_display(widget);
+    gint64 deadline = g_get_monotonic_time() + 500 * G_TIME_SPAN_MILLISECOND;
+    GtkRequisition minimum;
+    gtk_widget_get_preferred_size(widget, &minimum, nullptr);
+    if (minimum.width > max_widget_size || minimum.height > max_widget_size)
+        return refuse_because("the widget is larger than %d pixels", max_widget_size);
+    GtkAllocation now;
+    do {
+        gtk_container_check_resize(GTK_CONTAINER(window));
+        gdk_display_sync(display);
+        while (GdkEvent *event = gdk_event_get()) {
+            gtk_main_do_event(event);
+            gdk_event_free(event);
+        }
+        gtk_container_check_resize(GTK_CONTAINER(window));
+        gtk_widget_get_allocation(widget, &now);
+    } while ((now.width < minimum.width || now.height < minimum.height) &&
+             g_get_monotonic_time() < deadline);
+    return true;
+}
+
 // A widget whose size changed since the last frame has not been laid out
 // again yet, and drawing it then breaks the toolkit's own rule: it is given
 // its place once more now, at least at its minimum size.
 bool ensure_allocated(GtkWidget *widget)
 {
+    if (gtk_widget_is_toplevel(widget) && GTK_IS_WINDOW(widget))
+        return window_laid_out(GTK_WINDOW(widget));
     GtkRequisition minimum;
     GtkAllocation allocation;
     gtk_widget_get_preferred_size(widget, &minimum, nullptr);

@@ -45,6 +45,9 @@ void send_entry_text(GtkEntry *obj, feedback_link *ar)
 // the entry's text.
 void send_combo_choice(GtkComboBox *obj, feedback_link *ar)
 {
+    // A removal that left the choice as it was (none) says nothing.
+    if (g_object_get_data(G_OBJECT(obj), "unchanged") != nullptr)
+        return;
     char index[32];
     snprintf(index, sizeof index, "%d ", gtk_combo_box_get_active(obj));
     g_autofree gchar *text = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(obj));
@@ -53,6 +56,9 @@ void send_combo_choice(GtkComboBox *obj, feedback_link *ar)
 
 void send_calendar_date(GtkCalendar *obj, feedback_link *ar)
 {
+    // A day let go of on the way to another month says nothing.
+    if (g_object_get_data(G_OBJECT(obj), "unchanged") != nullptr)
+        return;
     guint year, month, day;
     gtk_calendar_get_date(obj, &year, &month, &day);
     char buf[256];

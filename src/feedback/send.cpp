@@ -67,6 +67,8 @@ void vsend_named_feedback(FILE *out, const char *name, const char *tag,
 {
     if (name == nullptr)
         name = "";
+    if (builder_made_name(name))
+        return;
     if (tag == nullptr)
         tag = "";
     if (!writable_within_one_second(out))

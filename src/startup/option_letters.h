@@ -4,4 +4,4 @@
 // forgotten there.
 #pragma once
 
-inline constexpr char wirepanel_option_letters[] = "+bGhe:i:l:o:O:u:V";
+inline constexpr char wirepanel_option_letters[] = "+bGhe:i:l:o:O:qu:V";

@@ -334,19 +334,39 @@ FILE *open_log(const char *name)
     return log;
 }
 
-GtkWindow *find_main_window(GtkBuilder *builder)
+// The file is named: a script that starts panels from several files
+// learns which one lacks its window.
+GtkWindow *find_main_window(GtkBuilder *builder, const char *ui_name)
 {
     GObject *main = gtk_builder_get_object(builder, "main");
     if (main == nullptr || !GTK_IS_WINDOW(main))
-        exit_with_message(1, stderr, "no toplevel window with id 'main'\n");
+        exit_with_message(1, stderr, "no toplevel window with id 'main' in %s\n", ui_name);
     return GTK_WINDOW(main);
 }
+
+namespace {
+
+// An id that a command line cannot name still gets its feedback, which a
+// client would read under a shorter id; the file's author hears of it once.
+void tell_unreachable_ids(GSList *objects, const char *ui_name)
+{
+    for (GSList *o = objects; o; o = o->next) {
+        const char *id = widget_name(G_OBJECT(o->data));
+        if (id == nullptr || builder_made_name(id) || addressable_id(id))
+            continue;
+        fprintf(stderr, "%s: no command can reach the id '%s': a command names an id "
+                "of letters, digits, '_' and '-' only\n", ui_name, escaped_text(id).c_str());
+    }
+}
+
+}  // namespace
 
 void prepare_widgets(GtkBuilder *builder, const char *ui_name, FILE *out)
 {
     info wiring = {.out = out, .in = nullptr, .log = nullptr, .builder = builder,
                    .txt = ui_name};
     g_autoptr(GSList) objects = gtk_builder_get_objects(builder);
+    tell_unreachable_ids(objects, ui_name);
     for (GSList *o = objects; o; o = o->next)
         wire_object_signals(G_OBJECT(o->data), &wiring);
     for (GSList *o = objects; o; o = o->next)

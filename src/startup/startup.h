@@ -15,7 +15,7 @@ void redirect_stderr(const char *name);
 void go_background(bool flag, FILE *in, FILE *out, const char *err_name);
 GtkBuilder *load_builder(const char *ui_name);
 FILE *open_log(const char *name);
-GtkWindow *find_main_window(GtkBuilder *builder);
+GtkWindow *find_main_window(GtkBuilder *builder, const char *ui_name);
 void prepare_widgets(GtkBuilder *builder, const char *ui_name, FILE *out);
 void show_or_embed(const char *xid, GtkWindow *window);
 

@@ -3,11 +3,13 @@
 // the user does, one line per interaction.
 #include "startup/option_letters.h"
 #include "startup/startup.h"
+#include "widgets/widgets.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <glib-unix.h>
 #include <libxml/parser.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -22,7 +24,15 @@ struct options {
     const char *log_file = nullptr;
     const char *err_file = nullptr;
     const char *xid = nullptr;
+    bool quit_at_end = false;
 };
+
+// Whether the end of the input ends the program too (-q): a coprocess's
+// window then goes when the script that drove it has gone.
+bool quit_at_end_of_input = false;
+
+// The stop signal that ended the main loop, or 0.
+volatile sig_atomic_t stop_signal = 0;
 
 options parse_options(int argc, char **argv)
 {
@@ -39,6 +49,7 @@ options parse_options(int argc, char **argv)
         case 'l': opt.log_file = optarg; break;
         case 'o': opt.out_fifo = optarg; break;
         case 'O': opt.err_file = optarg; break;
+        case 'q': opt.quit_at_end = true; break;
         case 'u': opt.ui_file = optarg; break;
         case 'V': exit_with_message(0, stdout, "%s\n", WIREPANEL_VERSION);
         default: exit_with_message(1, stderr, "%s", usage_text);
@@ -49,9 +60,58 @@ options parse_options(int argc, char **argv)
     return opt;
 }
 
+// The quit is queued behind every command read before the end, as a
+// "main_quit" line would be.
 void *reader_main(void *reader)
 {
-    return digest_cmd(static_cast<info *>(reader));
+    auto *main_reader = static_cast<info *>(reader);
+    digest_cmd(main_reader);
+    if (quit_at_end_of_input && !reader_stop_requested()) {
+        command_data *quit = command_new(main_reader, "", 0);
+        quit->fn = update_main_quit;
+        hand_over(quit);
+    }
+    return nullptr;
+}
+
+// A stop signal ends the program as "main_quit" does: the reader stops, the
+// FIFOs go and the log is flushed, in the main loop's own time.
+gboolean stop_on_signal(gpointer signal_number)
+{
+    stop_signal = GPOINTER_TO_INT(signal_number);
+    gtk_main_quit();
+    cancel_waiting_dialogs();
+    return G_SOURCE_CONTINUE;
+}
+
+// Set up after the fork to the background: the child alone has the thread
+// that delivers them. A signal ignored from the start stays ignored, as
+// nohup and a shell's background jobs expect.
+void stop_on_signals()
+{
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now;
+        if (sigaction(number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+            continue;
+        g_unix_signal_add(number, stop_on_signal, GINT_TO_POINTER(number));
+    }
+}
+
+// After an orderly end the signal is raised again with its default action,
+// so that the parent sees the status that the signal conventionally gives.
+[[noreturn]] void exit_as_stopped()
+{
+    int number = stop_signal;
+    if (number == 0)
+        exit(0);
+    fflush(nullptr);
+    signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number);
+    exit(128 + number);
 }
 
 // Stops the reader, also while it waits for input; a reader stuck in a call
@@ -87,6 +147,8 @@ int main(int argc, char **argv)
     FILE *in = open_fifo(opt.in_fifo, "r", stdin, _IONBF);
     FILE *out = open_fifo(opt.out_fifo, "w", stdout, _IOLBF);
     go_background(opt.background, in, out, opt.err_file);
+    stop_on_signals();
+    quit_at_end_of_input = opt.quit_at_end;
     xmlInitParser();
     LIBXML_TEST_VERSION
     GtkBuilder *builder = load_builder(opt.ui_file);
@@ -101,7 +163,7 @@ int main(int argc, char **argv)
     if (started != 0)
         exit_with_message(1, stderr, "starting the command reader: %s\n", strerror(started));
 
-    GtkWindow *window = find_main_window(builder);
+    GtkWindow *window = find_main_window(builder, opt.ui_file);
     prepare_widgets(builder, opt.ui_file, out);
     show_or_embed(opt.xid, window);
     report_started();
@@ -112,5 +174,5 @@ int main(int argc, char **argv)
     xmlCleanupParser();
     close_fifo(stdin, in, opt.in_fifo);
     close_fifo(stdout, out, opt.out_fifo);
-    exit(0);
+    exit_as_stopped();
 }

@@ -65,7 +65,8 @@ void send_tree_cell(line_writer writer, const char *path_text, GtkTreeIter *iter
     GType type = gtk_tree_model_get_column_type(model, column);
     const cell_format *row = format_of(type);
     if (row == nullptr) {
-        tell_unsupported_column(column, G_VALUE_TYPE(&cell));
+        // Written rows word it apart from a refused cell: clients match both.
+        fprintf(stderr, "column %d not implemented: %s\n", column, g_type_name(G_VALUE_TYPE(&cell)));
         return;
     }
     char formatted[256];

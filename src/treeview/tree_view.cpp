@@ -321,6 +321,37 @@ bool find_row(GtkTreeModel *model, const char *text, GtkTreeIter *iter)
     return path != nullptr && gtk_tree_model_get_iter(model, iter, path);
 }
 
+// Words of the right form with a row of another command in place of the
+// first: the row is then all that is wrong. A sibling's row is left out,
+// as its test reads the row.
+bool fits_with_a_row(const tree_command &c)
+{
+    tree_command with_row = c;
+    with_row.has_a = true;
+    for (const tree_action &row : tree_actions)
+        if (streq(c.cmd->action, row.action) && row.when != row_and_sibling && row.when(with_row))
+            return true;
+    return false;
+}
+
+// A command whose words have the right form but name what the store lacks
+// is refused for that, not for its form.
+void refuse_what_store_lacks(const tree_command &c)
+{
+    int columns = gtk_tree_model_get_n_columns(c.model);
+    bool move = streq(c.cmd->action, "move_row");
+    if (streq(c.cmd->action, "set") && is_path_string(c.first()) && is_path_string(c.second()) &&
+        c.column >= columns)
+        refuse_because("the store has no column %ld; its columns are 0 to %d", c.column, columns - 1);
+    else if (is_path_string(c.first()) && !c.has_a && 
+             (fits_with_a_row(c) || (move && is_path_string(c.second()) && no_rest(c))))
+        refuse_because("the store has no row %s", c.first());
+    else if (move && c.has_a && is_path_string(c.second()) && !c.has_b && no_rest(c))
+        refuse_because("the store has no row %s", c.second());
+    else if (move && c.has_a && c.has_b && no_rest(c))
+        refuse_because("rows %s and %s are not siblings", c.first(), c.second());
+}
+
 void refuse_missing_model(command_data *cmd)
 {
     refuse_because("the tree view has no list store or tree store");
@@ -379,6 +410,7 @@ void update_tree_view(command_data *cmd)
             return;
         break;
     }
+    refuse_what_store_lacks(c);
     update_widget(cmd);
 }
 

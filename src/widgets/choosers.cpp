@@ -1,15 +1,18 @@
 // Buttons that open a chooser: file, colour and font buttons.
 #include "widgets/families.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace {
 
 // Each class's actions, in the order they are tried.
+bool file_button_set_filename(command_data *cmd);
 bool color_button_set_color(command_data *cmd);
 bool font_button_set_font_name(command_data *cmd);
 
 constexpr action_row file_chooser_button_actions[] = {
-    {.action = "set_filename",
-     .run = setter<gtk_file_chooser_set_filename, read_file_name>, .form = "FILE"},
+    {.action = "set_filename", .run = file_button_set_filename, .form = "FILE"},
 };
 
 constexpr action_row color_button_actions[] = {
@@ -20,12 +23,20 @@ constexpr action_row font_button_actions[] = {
     {.action = "set_font_name", .run = font_button_set_font_name, .form = "FONT (size at most 1000)"},
 };
 
+bool file_button_set_filename(command_data *cmd)
+{
+    if (!chooser_takes(GTK_FILE_CHOOSER(cmd->obj), cmd->data))
+        return false;
+    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(cmd->obj), cmd->data);
+    return true;
+}
+
 // A colour that cannot be parsed leaves the button's colour alone.
 bool color_button_set_color(command_data *cmd)
 {
     GdkRGBA color;
     if (!gdk_rgba_parse(&color, cmd->data))
-        return false;
+        return refuse_unknown_colour(cmd->data);
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(cmd->obj), &color);
     return true;
 }
@@ -69,3 +80,30 @@ const class_row classes[] = {
 }  // namespace
 
 const std::span<const class_row> chooser_classes = classes;
+
+// The toolkit takes any name without a word and shows its parent folder
+// with nothing chosen, or a plain file's folder in a folder chooser, and
+// the client would believe the name chosen.
+bool chooser_takes(GtkFileChooser *chooser, const char *name)
+{
+    if (is_blank(name))
+        return false;
+    GtkFileChooserAction action = gtk_file_chooser_get_action(chooser);
+    bool folders = action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ||
+                   action == GTK_FILE_CHOOSER_ACTION_CREATE_FOLDER;
+    struct stat st;
+    if (stat(name, &st) != 0) {
+        if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+            g_autofree char *folder = g_path_get_dirname(name);
+            if (stat(folder, &st) == 0 && S_ISDIR(st.st_mode))
+                return true;
+            return refuse_because("there is no folder '%s' to save in", folder);
+        }
+        return refuse_because("cannot choose '%s': %s", name, g_strerror(errno));
+    }
+    if (folders && !S_ISDIR(st.st_mode))
+        return refuse_because("'%s' is not a folder, and this chooser picks folders", name);
+    if (!folders && S_ISDIR(st.st_mode))
+        return refuse_because("'%s' is a folder, and this chooser picks files", name);
+    return true;
+}

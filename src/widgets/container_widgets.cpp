@@ -698,6 +698,8 @@ bool assistant_set_page_complete(command_data *cmd)
 
 bool chooser_set_filename(command_data *cmd)
 {
+    if (!chooser_takes(GTK_FILE_CHOOSER(cmd->obj), cmd->data))
+        return false;
     gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(cmd->obj), cmd->data);
     return true;
 }

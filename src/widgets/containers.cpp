@@ -6,6 +6,7 @@ namespace {
 
 // Each class's actions, in the order they are tried.
 bool notebook_set_current_page(command_data *cmd);
+bool expander_set_expanded(command_data *cmd);
 bool hscroll(command_data *cmd);
 bool vscroll(command_data *cmd);
 bool hscroll_to_range(command_data *cmd);
@@ -16,7 +17,7 @@ constexpr action_row notebook_actions[] = {
 };
 
 constexpr action_row expander_actions[] = {
-    {.action = "set_expanded", .run = setter<gtk_expander_set_expanded, scan_truth>, .form = "0|1"},
+    {.action = "set_expanded", .run = expander_set_expanded, .form = "0|1"},
     {.action = "set_label", .run = setter<gtk_expander_set_label, read_text>, .form = "TEXT"},
 };
 
@@ -42,6 +43,44 @@ bool notebook_set_current_page(command_data *cmd)
         return refuse_because("no page %d: the notebook has %d", page,
                               gtk_notebook_get_n_pages(notebook));
     gtk_notebook_set_current_page(notebook, page);
+    return true;
+}
+
+// An expander that resizes its window on closing takes the child's height
+// from the window's height as last laid out. Opened and closed before the
+// window has been laid out again, the child's height may be the larger,
+// and the toolkit would ask for a window of no height: the window then
+// keeps its size instead.
+bool shrinks_window_to_nothing(GtkExpander *expander, bool expanded)
+{
+    GtkWidget *child = gtk_bin_get_child(GTK_BIN(expander));
+    GtkWidget *top = gtk_widget_get_toplevel(GTK_WIDGET(expander));
+    if (expanded || !gtk_expander_get_expanded(expander) || child == nullptr ||
+        !gtk_expander_get_resize_toplevel(expander) || !gtk_widget_is_toplevel(top))
+        return false;
+    GtkAllocation window, inside;
+    gtk_widget_get_allocation(top, &window);
+    gtk_widget_get_allocation(child, &inside);
+    return window.height - inside.height <= 0 || window.width <= 0;
+}
+
+void set_expanded_within_window(GtkExpander *expander, bool expanded)
+{
+    if (!shrinks_window_to_nothing(expander, expanded)) {
+        gtk_expander_set_expanded(expander, expanded);
+        return;
+    }
+    gtk_expander_set_resize_toplevel(expander, FALSE);
+    gtk_expander_set_expanded(expander, expanded);
+    gtk_expander_set_resize_toplevel(expander, TRUE);
+}
+
+bool expander_set_expanded(command_data *cmd)
+{
+    unsigned expanded;
+    if (!scan_truth(cmd->data, &expanded))
+        return false;
+    set_expanded_within_window(GTK_EXPANDER(cmd->obj), expanded != 0);
     return true;
 }
 

@@ -46,6 +46,18 @@ constexpr action_row entry_actions[] = {
 
 GtkComboBoxText *combo(command_data *cmd) { return GTK_COMBO_BOX_TEXT(cmd->obj); }
 
+// The toolkit tells of a change whenever a row goes while nothing is
+// chosen, although the choice stays none; that telling is kept quiet.
+void remove_unchosen_quietly(GtkComboBoxText *box, int position)
+{
+    bool unchosen = gtk_combo_box_get_active(GTK_COMBO_BOX(box)) < 0;
+    if (unchosen)
+        g_object_set_data(G_OBJECT(box), "unchanged", GINT_TO_POINTER(1));
+    gtk_combo_box_text_remove(box, position);
+    if (unchosen)
+        g_object_set_data(G_OBJECT(box), "unchanged", nullptr);
+}
+
 bool combo_remove(command_data *cmd)
 {
     int position;
@@ -53,7 +65,7 @@ bool combo_remove(command_data *cmd)
         return false;
     // No item lives at a negative position: nothing to remove, as beyond the end.
     if (position >= 0)
-        gtk_combo_box_text_remove(combo(cmd), position);
+        remove_unchosen_quietly(combo(cmd), position);
     return true;
 }
 

@@ -96,6 +96,21 @@ int days_in_month(int year, int month)
     return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
 }
 
+// The toolkit redraws the selected day before it selects the new one, at
+// the old day's place in the new month, which a day 31 does not have in
+// February. Such a day is let go of first, without a line: the line comes
+// with the new day.
+void let_go_of_missing_day(GtkCalendar *calendar, int year, int month)
+{
+    unsigned day;
+    gtk_calendar_get_date(calendar, nullptr, nullptr, &day);
+    if (static_cast<int>(day) <= days_in_month(year, month))
+        return;
+    g_object_set_data(G_OBJECT(calendar), "unchanged", GINT_TO_POINTER(1));
+    gtk_calendar_select_day(calendar, 0);
+    g_object_set_data(G_OBJECT(calendar), "unchanged", nullptr);
+}
+
 // The month counts from 1 here, as in the calendar's own date feedback, so
 // a date it sent can be sent back. A day the month does not have is refused
 // before anything moves: the toolkit would switch the month and then refuse
@@ -113,8 +128,21 @@ bool calendar_select_date(command_data *cmd)
     if (day < 1 || day > days_in_month(year, month))
         return refuse_because("%d-%02d has no day %d", year, month, day);
     GtkCalendar *calendar = GTK_CALENDAR(cmd->obj);
+    let_go_of_missing_day(calendar, year, month);
     gtk_calendar_select_month(calendar, month - 1, year);
     gtk_calendar_select_day(calendar, day);
+    return true;
+}
+
+// The toolkit redraws a mark at the day's place in the month shown, and a
+// day the month lacks has no place there.
+bool day_in_shown_month(GtkCalendar *calendar, int day)
+{
+    unsigned year, month;
+    gtk_calendar_get_date(calendar, &year, &month, nullptr);
+    int shown = static_cast<int>(month) + 1;
+    if (day > days_in_month(static_cast<int>(year), shown))
+        return refuse_because("the month shown, %u-%02d, has no day %d", year, shown, day);
     return true;
 }
 
@@ -125,6 +153,8 @@ bool calendar_mark_day(command_data *cmd)
         return false;
     if (day < 1 || day > 31)
         return refuse_because("no month has a day %d", day);
+    if (!day_in_shown_month(GTK_CALENDAR(cmd->obj), day))
+        return false;
     gtk_calendar_mark_day(GTK_CALENDAR(cmd->obj), day);
     return true;
 }

@@ -17,6 +17,10 @@ bool generic_ping(command_data *cmd);
 void attach_style_provider(GObject *obj);
 bool update_widget_style(command_data *cmd);
 
+// Whether a file chooser can show the name as chosen: a file or folder that
+// exists and is of the kind the chooser picks (for saving, a name in a
+// folder that exists); false with the reason otherwise.
+bool chooser_takes(GtkFileChooser *chooser, const char *name);
 // Answers every print dialog still waiting for a person with cancel, so that
 // a quit is not held up by a dialog's own main loop.
 void cancel_waiting_dialogs();

@@ -9,6 +9,7 @@ namespace {
 bool window_resize(command_data *cmd);
 bool window_resize_to_default(command_data *cmd);
 bool window_set_close_request(command_data *cmd);
+bool chooser_set_filename(command_data *cmd);
 bool chooser_set_current_name(command_data *cmd);
 
 constexpr action_row window_actions[] = {
@@ -22,8 +23,7 @@ constexpr action_row window_actions[] = {
 };
 
 constexpr action_row file_chooser_actions[] = {
-    {.action = "set_filename",
-     .run = setter<gtk_file_chooser_set_filename, read_file_name>, .form = "FILE"},
+    {.action = "set_filename", .run = chooser_set_filename, .form = "FILE"},
     {.action = "set_current_name", .run = chooser_set_current_name, .form = "NAME"},
 };
 
@@ -63,6 +63,14 @@ bool window_set_close_request(command_data *cmd)
     if (!scan_truth(cmd->data, &asks))
         return false;
     set_close_request(cmd->obj, asks);
+    return true;
+}
+
+bool chooser_set_filename(command_data *cmd)
+{
+    if (!chooser_takes(GTK_FILE_CHOOSER(cmd->obj), cmd->data))
+        return false;
+    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(cmd->obj), cmd->data);
     return true;
 }
 

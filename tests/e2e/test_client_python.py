@@ -189,7 +189,7 @@ def test_fifos_given_by_path_are_made_and_removed(tmp_path, form):
     (None, {"fifos": True, "background": True}, "Failed to open file “{ui}”: No such file or directory"),
     ('<?xml version="1.0"?>\n<interface>\n<object class="GtkWindow" id="main">\n</interfac>\n', {},
      "{ui}:4:12 not well-formed XML: Opening and ending tag mismatch: object line 3 and interfac"),
-    (ui_text('<object class="GtkBox" id="main"/>'), {}, "no toplevel window with id 'main'"),
+    (ui_text('<object class="GtkBox" id="main"/>'), {}, "no toplevel window with id 'main' in {ui}"),
     (FORM, {"background": True}, "parameter -b requires both -i and -o"),
 ], ids=["missing", "missing-fifos", "missing-background", "bad-xml", "no-main", "b-without-fifos"])
 def test_failed_start_raises_wirepanels_message_and_status(tmp_path, ui, mode, message):

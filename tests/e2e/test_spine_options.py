@@ -63,7 +63,7 @@ def test_socket_id_of_right_form_but_no_socket(ui):
 def test_main_must_be_a_window(tmp_path, objects):
     path = tmp_path / "bad.ui"
     path.write_text(ui_text(objects or ""))
-    assert run_wirepanel(["-u", str(path)]) == (1, "", "no toplevel window with id 'main'\n")
+    assert run_wirepanel(["-u", str(path)]) == (1, "", "no toplevel window with id 'main' in %s\n" % path)
 
 
 def test_a_dialog_is_a_window(tmp_path):

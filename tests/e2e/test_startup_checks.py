@@ -51,7 +51,7 @@ def missing_ui(tmp_path):
 def no_main_ui(tmp_path):
     path = tmp_path / "nomain.ui"
     path.write_text(ui_text('<object class="GtkWindow" id="other"/>'))
-    return str(path), "no toplevel window with id 'main'"
+    return str(path), "no toplevel window with id 'main' in %s" % path
 
 
 def broken_ui(tmp_path):

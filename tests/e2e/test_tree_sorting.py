@@ -45,7 +45,7 @@ def names(p, tmp_path):
 
 def complaints(p):
     """Standard error without the save's word on the picture column."""
-    return [e for e in p.all_errors() if e != "column 2: GdkPixbuf not implemented"]
+    return [e for e in p.all_errors() if e != "column 2 not implemented: GdkPixbuf"]
 
 
 @pytest.mark.x11

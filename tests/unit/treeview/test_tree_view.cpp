@@ -291,7 +291,8 @@ TEST(tree_view, save_writes_each_cell_as_a_set_command)
               "tv:set 0:0 7 0.000000\n"
               "tv:set 0:0 8 0.000000\n"
               "tv:set 0:0 9 child\n");
-    EXPECT_EQ(err, "column 10: GdkPixbuf not implemented\ncolumn 10: GdkPixbuf not implemented\n");
+    // A saved row words it apart from a refused set.
+    EXPECT_EQ(err, "column 10 not implemented: GdkPixbuf\ncolumn 10 not implemented: GdkPixbuf\n");
 }
 
 }  // namespace

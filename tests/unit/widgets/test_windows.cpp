@@ -154,7 +154,14 @@ INSTANTIATE_TEST_SUITE_P(Actions, FileChooserDialog, testing::Values(
 TEST(FileChooserButton, TakesAFileNameButNoProposedName)
 {
     ui_fixture ui(R"(<object class="GtkFileChooserButton" id="w"/>)");
-    EXPECT_EQ(stderr_of(ui, "w:set_filename /tmp"), "");
+    EXPECT_EQ(stderr_of(ui, "w:set_filename /etc/passwd"), "");
+    // What the chooser could not show as chosen is refused with the reason.
+    EXPECT_EQ(stderr_of(ui, "w:set_filename /tmp"),
+              "ignoring GtkFileChooserButton command \"w:set_filename /tmp\"\n"
+              "  '/tmp' is a folder, and this chooser picks files\n");
+    EXPECT_EQ(stderr_of(ui, "w:set_filename /nonexistent/x"),
+              "ignoring GtkFileChooserButton command \"w:set_filename /nonexistent/x\"\n"
+              "  cannot choose '/nonexistent/x': No such file or directory\n");
     EXPECT_TRUE(is_complaint(stderr_of(ui, "w:set_current_name x"),
                              "ignoring GtkFileChooserButton command \"w:set_current_name x\"\n"));
 }
