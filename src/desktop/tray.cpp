@@ -446,101 +446,66 @@ bool trimmed_text(command_data *cmd, std::string &text)
     return true;
 }
 
-bool set_icon(command_data *cmd)
+// An icon name is trimmed and must not be empty; other texts go as given.
+bool read_icon_name(command_data *cmd, std::string &name)
 {
-    tray_icon *icon = wired(cmd);
-    if (icon == nullptr)
-        return false;
-    tray_icon &t = *icon;
-    std::string name;
-    if (!trimmed_text(cmd, name) || name.empty())
-        return false;
-    t.icon_name = name;
-    show_in_place(t);
-    emit_item_signal(t, "NewIcon");
-    return true;
+    return trimmed_text(cmd, name) && !name.empty();
 }
 
-bool set_attention_icon(command_data *cmd)
+bool read_plain_text(command_data *cmd, std::string &text)
 {
-    tray_icon *icon = wired(cmd);
-    if (icon == nullptr)
-        return false;
-    tray_icon &t = *icon;
-    std::string name;
-    if (!trimmed_text(cmd, name) || name.empty())
-        return false;
-    t.attention_icon = name;
-    show_in_place(t);
-    emit_item_signal(t, "NewAttentionIcon");
-    return true;
-}
-
-bool set_attention(command_data *cmd)
-{
-    tray_icon *icon = wired(cmd);
-    if (icon == nullptr)
-        return false;
-    tray_icon &t = *icon;
-    unsigned value;
-    if (!scan_truth(cmd->data, &value))
-        return false;
-    t.attention = value;
-    show_in_place(t);
-    emit_item_signal(t, "NewStatus", g_variant_new("(s)", status_of(t)));
-    return true;
-}
-
-bool set_visible(command_data *cmd)
-{
-    tray_icon *icon = wired(cmd);
-    if (icon == nullptr)
-        return false;
-    tray_icon &t = *icon;
-    unsigned value;
-    if (!scan_truth(cmd->data, &value))
-        return false;
-    t.shown = value;
-    show_in_place(t);
-    emit_item_signal(t, "NewStatus", g_variant_new("(s)", status_of(t)));
-    return true;
-}
-
-bool set_tooltip(command_data *cmd)
-{
-    tray_icon *icon = wired(cmd);
-    if (icon == nullptr)
-        return false;
-    tray_icon &t = *icon;
     if (!valid_text(cmd->data))
         return false;
-    t.tooltip = cmd->data;
-    show_in_place(t);
-    emit_item_signal(t, "NewToolTip");
+    text = cmd->data;
     return true;
 }
 
-bool set_title(command_data *cmd)
+// Each command sets one field, shows the icon where it now belongs and
+// tells the host what changed.
+template <std::string tray_icon::*field, bool (*read)(command_data *, std::string &),
+          const char *signal>
+bool set_text_field(command_data *cmd)
 {
-    tray_icon *icon = wired(cmd);
-    if (icon == nullptr)
+    tray_icon *t = wired(cmd);
+    std::string value;
+    if (t == nullptr || !read(cmd, value))
         return false;
-    tray_icon &t = *icon;
-    if (!valid_text(cmd->data))
-        return false;
-    t.title = cmd->data;
-    show_in_place(t);
-    emit_item_signal(t, "NewTitle");
+    t->*field = value;
+    show_in_place(*t);
+    emit_item_signal(*t, signal);
     return true;
 }
+
+template <bool tray_icon::*flag>
+bool set_status_flag(command_data *cmd)
+{
+    tray_icon *t = wired(cmd);
+    unsigned value;
+    if (t == nullptr || !scan_truth(cmd->data, &value))
+        return false;
+    t->*flag = value;
+    show_in_place(*t);
+    emit_item_signal(*t, "NewStatus", g_variant_new("(s)", status_of(*t)));
+    return true;
+}
+
+constexpr char new_icon[] = "NewIcon";
+constexpr char new_attention_icon[] = "NewAttentionIcon";
+constexpr char new_tool_tip[] = "NewToolTip";
+constexpr char new_title[] = "NewTitle";
 
 constexpr action_row status_icon_actions[] = {
-    {.action = "set_from_icon_name", .run = set_icon, .form = "ICON"},
-    {.action = "set_tooltip_text", .run = set_tooltip, .form = "TEXT"},
-    {.action = "set_title", .run = set_title, .form = "TEXT"},
-    {.action = "set_visible", .run = set_visible, .form = "0|1"},
-    {.action = "set_attention", .run = set_attention, .form = "0|1"},
-    {.action = "set_attention_icon_name", .run = set_attention_icon, .form = "ICON"},
+    {.action = "set_from_icon_name",
+     .run = set_text_field<&tray_icon::icon_name, read_icon_name, new_icon>, .form = "ICON"},
+    {.action = "set_tooltip_text",
+     .run = set_text_field<&tray_icon::tooltip, read_plain_text, new_tool_tip>, .form = "TEXT"},
+    {.action = "set_title", .run = set_text_field<&tray_icon::title, read_plain_text, new_title>,
+     .form = "TEXT"},
+    {.action = "set_visible", .run = set_status_flag<&tray_icon::shown>, .form = "0|1"},
+    {.action = "set_attention", .run = set_status_flag<&tray_icon::attention>, .form = "0|1"},
+    {.action = "set_attention_icon_name",
+     .run = set_text_field<&tray_icon::attention_icon, read_icon_name, new_attention_icon>,
+     .form = "ICON"},
 };
 
 const class_row classes[] = {

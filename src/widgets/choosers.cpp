@@ -80,6 +80,8 @@ const class_row classes[] = {
 }  // namespace
 
 const std::span<const class_row> chooser_classes = classes;
+const std::span<const action_row> color_chooser_commands = color_button_actions;
+const std::span<const action_row> font_chooser_commands = font_button_actions;
 
 // The toolkit takes any name without a word and shows its parent folder
 // with nothing chosen, or a plain file's folder in a folder chooser, and

@@ -35,10 +35,6 @@ bool message_dialog_set_text(command_data *cmd);
 bool message_dialog_set_secondary_text(command_data *cmd);
 bool assistant_set_current_page(command_data *cmd);
 bool assistant_set_page_complete(command_data *cmd);
-bool chooser_set_filename(command_data *cmd);
-bool chooser_set_current_name(command_data *cmd);
-bool chooser_set_color(command_data *cmd);
-bool chooser_set_font_name(command_data *cmd);
 
 constexpr action_row stack_actions[] = {
     {.action = "set_visible_child", .run = stack_set_visible_child, .form = "NAME"},
@@ -98,19 +94,6 @@ constexpr action_row message_dialog_actions[] = {
 constexpr action_row assistant_actions[] = {
     {.action = "set_current_page", .run = assistant_set_current_page, .form = "PAGE"},
     {.action = "set_page_complete", .run = assistant_set_page_complete, .form = "PAGE 0|1"},
-};
-
-constexpr action_row file_chooser_actions[] = {
-    {.action = "set_filename", .run = chooser_set_filename, .form = "FILE"},
-    {.action = "set_current_name", .run = chooser_set_current_name, .form = "NAME"},
-};
-
-constexpr action_row color_chooser_actions[] = {
-    {.action = "set_color", .run = chooser_set_color, .form = "COLOR"},
-};
-
-constexpr action_row font_chooser_actions[] = {
-    {.action = "set_font_name", .run = chooser_set_font_name, .form = "FONT (size at most 1000)"},
 };
 
 // Windows of every class take their own actions, then the window actions.
@@ -368,15 +351,15 @@ const class_row classes[] = {
      .ask = ask_as_feedback<send_current_assistant_page, current_page_tag>,
      .save = save_assistant},
     {.type = gtk_offscreen_window_get_type, .handler = update_window_row},
-    {.type = gtk_file_chooser_widget_get_type, .actions = file_chooser_actions,
+    {.type = gtk_file_chooser_widget_get_type, .actions = file_chooser_commands,
      .links = {{"file-activated", G_CALLBACK(send_chooser_filename), "file"}},
      .force_tag = "file", .force = send_file_name, .ask = ask_as_feedback<send_file_name, file_tag>,
      .save = save_file_chooser},
-    {.type = gtk_color_chooser_widget_get_type, .actions = color_chooser_actions,
+    {.type = gtk_color_chooser_widget_get_type, .actions = color_chooser_commands,
      .links = {{"color-activated", G_CALLBACK(send_chosen_color), "color"}},
      .force_tag = "color", .force = send_current_color,
      .ask = ask_as_feedback<send_current_color, color_tag>, .save = save_color_chooser},
-    {.type = gtk_font_chooser_widget_get_type, .actions = font_chooser_actions,
+    {.type = gtk_font_chooser_widget_get_type, .actions = font_chooser_commands,
      .links = {{"font-activated", G_CALLBACK(send_chosen_font), "font"}},
      .force_tag = "font", .force = send_current_font,
      .ask = ask_as_feedback<send_current_font, font_tag>, .save = save_font_chooser},
@@ -693,50 +676,6 @@ bool assistant_set_page_complete(command_data *cmd)
     if (page == nullptr)
         return refuse_because("there is no page %d", position);
     gtk_assistant_set_page_complete(assistant_of(cmd), page, complete);
-    return true;
-}
-
-bool chooser_set_filename(command_data *cmd)
-{
-    if (!chooser_takes(GTK_FILE_CHOOSER(cmd->obj), cmd->data))
-        return false;
-    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(cmd->obj), cmd->data);
-    return true;
-}
-
-// Only a chooser that saves or makes a folder has a name field to fill.
-bool chooser_set_current_name(command_data *cmd)
-{
-    GtkFileChooserAction action = gtk_file_chooser_get_action(GTK_FILE_CHOOSER(cmd->obj));
-    if (action != GTK_FILE_CHOOSER_ACTION_SAVE && action != GTK_FILE_CHOOSER_ACTION_CREATE_FOLDER)
-        return refuse_because("only a chooser that saves or creates a folder takes a name");
-    if (!valid_text(cmd->data))
-        return false;
-    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(cmd->obj), cmd->data);
-    return true;
-}
-
-bool chooser_set_color(command_data *cmd)
-{
-    GdkRGBA color;
-    if (!gdk_rgba_parse(&color, cmd->data))
-        return false;
-    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(cmd->obj), &color);
-    return true;
-}
-
-// As for a font button: the preview of a huge font is taller than any
-// window, and the font renderer gives up on it.
-constexpr int max_font_size = 1000;
-
-bool chooser_set_font_name(command_data *cmd)
-{
-    if (!valid_text(cmd->data))
-        return false;
-    g_autoptr(PangoFontDescription) font = pango_font_description_from_string(cmd->data);
-    if (pango_font_description_get_size(font) / PANGO_SCALE > max_font_size)
-        return refuse_because("font sizes above %d are refused", max_font_size);
-    gtk_font_chooser_set_font(GTK_FONT_CHOOSER(cmd->obj), cmd->data);
     return true;
 }
 

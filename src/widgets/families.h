@@ -45,3 +45,8 @@ extern const std::span<const action_row> entry_commands;
 extern const std::span<const action_row> scale_commands;
 // What windows of every class take after their own actions.
 extern const std::span<const action_row> window_commands;
+// What a chooser takes, whether a button opens it, a dialog holds it or it
+// sits in a window of its own.
+extern const std::span<const action_row> file_chooser_commands;
+extern const std::span<const action_row> color_chooser_commands;
+extern const std::span<const action_row> font_chooser_commands;

@@ -103,3 +103,4 @@ const class_row classes[] = {
 
 const std::span<const class_row> window_classes = classes;
 const std::span<const action_row> window_commands = window_actions;
+const std::span<const action_row> file_chooser_commands = file_chooser_actions;

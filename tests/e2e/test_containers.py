@@ -160,7 +160,8 @@ def test_commands_and_their_lines(every_class, commands, lines):
     ("ib:set_message_type loud", None),
     ("asst:set_current_page 2", "there is no page 2"),
     ("asst:set_page_complete 0 2", None),
-    ("cc:set_color no-such-colour", None),
+    ("cc:set_color no-such-colour", "'no-such-colour' is not a colour: a name such as red, "
+     "#rgb, #rrggbb, rgb(r,g,b) or rgba(r,g,b,a)"),
     ("fc:set_font_name Sans 5000", "font sizes above 1000 are refused"),
     ("fcw:set_current_name x.txt", "only a chooser that saves or creates a folder takes a name"),
     ("main:set_close_request yes", None),
