@@ -5,10 +5,12 @@
 #include "startup/startup.h"
 #include "widgets/widgets.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <libxml/parser.h>
 #include <pthread.h>
@@ -75,25 +77,50 @@ void *reader_main(void *reader)
 }
 
 // A stop signal ends the program as "main_quit" does: the reader stops, the
-// FIFOs go and the log is flushed, in the main loop's own time.
-gboolean stop_on_signal(gpointer signal_number)
+// FIFOs go and the log is flushed, in the main loop's own time. The handler
+// only writes the signal's number into a pipe that the main loop watches:
+// GLib's own signal sources are served by a worker thread, which a fork to
+// the background leaves behind wherever the toolkit had started it already
+// (on Wayland it has, for the session bus), and the signal would go unheard.
+int signal_pipe[2] = {-1, -1};
+
+void note_signal(int number)
 {
-    stop_signal = GPOINTER_TO_INT(signal_number);
-    gtk_main_quit();
-    cancel_waiting_dialogs();
+    unsigned char byte = static_cast<unsigned char>(number);
+    int saved = errno;
+    if (write(signal_pipe[1], &byte, 1) < 0) {
+        // A full pipe already holds a signal that will end the program.
+    }
+    errno = saved;
+}
+
+gboolean stop_on_signal(gint fd, GIOCondition, gpointer)
+{
+    unsigned char byte;
+    if (read(fd, &byte, 1) == 1 && stop_signal == 0) {
+        stop_signal = byte;
+        gtk_main_quit();
+        cancel_waiting_dialogs();
+    }
     return G_SOURCE_CONTINUE;
 }
 
-// Set up after the fork to the background: the child alone has the thread
-// that delivers them. A signal ignored from the start stays ignored, as
-// nohup and a shell's background jobs expect.
+// Set up after the fork to the background. A signal ignored from the start
+// stays ignored, as nohup and a shell's background jobs expect.
 void stop_on_signals()
 {
+    if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    g_unix_fd_add(signal_pipe[0], G_IO_IN, stop_on_signal, nullptr);
     for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction now;
         if (sigaction(number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
             continue;
-        g_unix_signal_add(number, stop_on_signal, GINT_TO_POINTER(number));
+        struct sigaction heard = {};
+        heard.sa_handler = note_signal;
+        sigemptyset(&heard.sa_mask);
+        heard.sa_flags = SA_RESTART;
+        sigaction(number, &heard, nullptr);
     }
 }
 
