@@ -933,6 +933,8 @@ def test_a_socket_without_token_still_checks_host_and_origin(tmp_path):
             status, sock = raw_request(0, where, headers, websocket, connect)
             sock.close()
             assert status == expected, (where, headers)
+        # A refusal's line may reach us after its answer.
+        p.stderr.wait_for(lambda line: "Origin https://attacker.example" in line)
         assert p.errors()[1:] == [
             "wirepanel-web: refused GET /: Host attacker.example is not served here",
             "wirepanel-web: refused GET /socket: Origin https://attacker.example is not this "
