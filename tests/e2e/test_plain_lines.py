@@ -88,6 +88,8 @@ def test_saved_row_and_set_cell_keep_their_own_wording(panel, tmp_path):
     p = panel(WIDGETS)
     p.send("tv:save %s" % (tmp_path / "rows"), "tv:set 0 1 picture")
     p.ping()
+    # Standard error is read on its own: its lines may come after the ping.
+    p.stderr.wait_for(lambda line: line == "column 1: GdkPixbuf not implemented")
     errors = p.all_errors()
     assert errors[:3] == ["column 1 not implemented: GdkPixbuf"] * 3
     assert errors[3] == "column 1: GdkPixbuf not implemented"
@@ -130,6 +132,7 @@ def test_objects_without_an_id_write_no_line(panel):
 def test_an_id_no_command_can_reach_is_named_at_start_up(panel):
     p = panel(ID_LESS)
     p.ping()
+    p.stderr.wait_for(lambda line: "no command can reach" in line)
     # Only the line of that id; the toolkit may add its own remarks.
     assert [e for e in p.all_errors() if "no command can reach" in e] == [
         "%s: no command can reach the id 'prox:due_day': a command names an id of letters, "
