@@ -99,8 +99,7 @@ TEST_P(WiringThroughIsA, OnlyIsARecordsReachSubclasses)
     wired_ui f(object_ui(GetParam().cls));
     GObject *w = f.obj("w");
     EXPECT_EQ(g_object_get_data(w, "signal-id") != nullptr, GetParam().wired);
-    if (GTK_IS_WINDOW(w))
-        gtk_widget_destroy(GTK_WIDGET(w));
+    // A window is kept with its builder, as the wiring's records are.
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, WiringThroughIsA, testing::Values(
