@@ -312,11 +312,12 @@ constexpr const char *join_words[] = {"miter", "round", "bevel"};
 bool parse_font_face(const char *args, void *room, void **record)
 {
     char slant_word[8], weight_word[7];
-    const char *family;
-    if (!scan_head(args, "%7s %6s %n", &family, slant_word, weight_word))
+    int pos = -1;
+    if (sscanf(args, "%7s %6s %n%*s", slant_word, weight_word, &pos) != 2 || pos < 0)
         return false;
     int slant = word_code(slant_word, slant_words);
     int weight = word_code(weight_word, weight_words);
+    const char *family = args + pos;
     if (slant < 0 || weight < 0 || !valid_text(family))
         return false;
     void *r = new_record(room, sizeof(font_face_args), strlen(family) + 1);

@@ -25,13 +25,27 @@ constexpr action_row statusbar_actions[] = {
     {.action = "remove_all_id", .run = remove_all_id, .form = "CONTEXT"},
 };
 
-// Room for the context word: as long as the data, so that any word fits.
-std::unique_ptr<char[]> word_room(const char *data)
+// The data read as "%s %n%c": a context word and the text after it.
+struct context_data {
+    int words;          // 0: nothing but blanks; 1: one word; 2: a word and more text
+    std::unique_ptr<char[]> word;  // as long as the data, so that any word fits
+    const char *rest;   // from the first non-blank after the word to the end
+};
+
+context_data read_context(const char *data)
 {
-    std::unique_ptr<char[]> room(new (std::nothrow) char[strlen(data) + 1]);
-    if (!room)
+    context_data parsed{.words = 0, .word = {}, .rest = ""};
+    parsed.word.reset(new (std::nothrow) char[strlen(data) + 1]);
+    if (!parsed.word)
         OOM_ABORT();
-    return room;
+    int rest_start = 0;
+    char next;
+    int n = sscanf(data, "%s %n%c", parsed.word.get(), &rest_start, &next);
+    if (n < 1)
+        return parsed;
+    parsed.words = n;
+    parsed.rest = data + rest_start;
+    return parsed;
 }
 
 GtkStatusbar *bar(command_data *cmd) { return GTK_STATUSBAR(cmd->obj); }
@@ -49,20 +63,18 @@ bool push(command_data *cmd)
     return true;
 }
 
-// The text starts at the first non-blank after the context word.
 bool push_id(command_data *cmd)
 {
-    std::unique_ptr<char[]> word = word_room(cmd->data);
-    const char *text;
-    if (!scan_head(cmd->data, "%s %n", &text, word.get()) || !valid_text(cmd->data))
+    context_data parsed = read_context(cmd->data);
+    if (parsed.words < 1 || !valid_text(cmd->data))
         return false;
-    gtk_statusbar_push(bar(cmd), context_id(cmd, word.get()), text);
+    gtk_statusbar_push(bar(cmd), context_id(cmd, parsed.word.get()), parsed.rest);
     return true;
 }
 
 bool pop(command_data *cmd)
 {
-    if (!is_blank(cmd->data))
+    if (read_context(cmd->data).words != 0)
         return false;
     gtk_statusbar_pop(bar(cmd), context_id(cmd, "0"));
     return true;
@@ -70,16 +82,16 @@ bool pop(command_data *cmd)
 
 bool pop_id(command_data *cmd)
 {
-    std::unique_ptr<char[]> word = word_room(cmd->data);
-    if (!scan_exact(cmd->data, "%s %c", word.get()))
+    context_data parsed = read_context(cmd->data);
+    if (parsed.words != 1)
         return false;
-    gtk_statusbar_pop(bar(cmd), context_id(cmd, word.get()));
+    gtk_statusbar_pop(bar(cmd), context_id(cmd, parsed.word.get()));
     return true;
 }
 
 bool remove_all(command_data *cmd)
 {
-    if (!is_blank(cmd->data))
+    if (read_context(cmd->data).words != 0)
         return false;
     gtk_statusbar_remove_all(bar(cmd), context_id(cmd, "0"));
     return true;
@@ -87,10 +99,10 @@ bool remove_all(command_data *cmd)
 
 bool remove_all_id(command_data *cmd)
 {
-    std::unique_ptr<char[]> word = word_room(cmd->data);
-    if (!scan_exact(cmd->data, "%s %c", word.get()))
+    context_data parsed = read_context(cmd->data);
+    if (parsed.words != 1)
         return false;
-    gtk_statusbar_remove_all(bar(cmd), context_id(cmd, word.get()));
+    gtk_statusbar_remove_all(bar(cmd), context_id(cmd, parsed.word.get()));
     return true;
 }
 
